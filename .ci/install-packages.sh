@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the builds and tests need, only those that are missing.
+set -euo pipefail
+packages=(cmake ninja-build g++ libgtest-dev python3)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi

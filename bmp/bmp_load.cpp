@@ -1,0 +1,111 @@
+// LoadFromFile: headers, colour table, the gap before the pixel array, then the rows bottom-up.
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "bmp/file_stream.h"
+#include "bmp/header_fields.h"
+#include "bmp/row_dispatch.h"
+#include "bmp/row_layout.h"
+#include "bwshade/raster_image.h"
+
+namespace bwshade {
+namespace {
+
+constexpr std::uint32_t kBitfields = 3;
+
+bool IsIndexed(int depth) { return depth == 1 || depth == 4 || depth == 8; }
+
+// Older tools put the colour table right after a 40-byte header; longer headers (108 and 124
+// bytes) are followed by their table, so reading from offset 54 would take header bytes as colours.
+std::int64_t ColourTableOffset(const InfoHeader& infoHeader) {
+  return infoHeader.biSize > kInfoHeaderBytes ? kFileHeaderBytes + std::int64_t{infoHeader.biSize}
+                                              : kHeadersBytes;
+}
+
+std::int64_t PixelArrayOffset(const FileHeader& fileHeader) {
+  return static_cast<std::int32_t>(fileHeader.bfOffBits);
+}
+
+}  // namespace
+
+void RasterImage::ResetAfterFailedLoad() {
+  Resize(1, 1);
+  ChangeBitDepth(1);
+}
+
+bool RasterImage::LoadFromFile(const char* path) {
+  FileStream stream(path, "rb");
+  if (!stream.IsOpen()) {
+    ResetAfterFailedLoad();
+    return false;
+  }
+  return LoadOpenFile(stream.Get());
+}
+
+bool RasterImage::LoadOpenFile(std::FILE* file) {
+  FileHeader fileHeader;
+  // An empty file keeps the default signature and so fails on the header reads, not here.
+  const bool signatureRead = ReadSignature(file, fileHeader);
+  if (fileHeader.bfType != kBmpSignature) return false;
+
+  InfoHeader infoHeader;
+  const bool fileHeaderRead = ReadFileHeaderAfterSignature(file, fileHeader);
+  const bool infoHeaderRead = ReadInfoHeaderFields(file, infoHeader);
+  if (!signatureRead || !fileHeaderRead || !infoHeaderRead) {
+    ResetAfterFailedLoad();
+    return false;
+  }
+  xResolution = infoHeader.biXPelsPerMeter;
+  yResolution = infoHeader.biYPelsPerMeter;
+  if (CheckHeaders(fileHeader, infoHeader) != HeaderVerdict::kAccepted ||
+      !ChangeBitDepth(infoHeader.biBitCount) || !Resize(infoHeader.biWidth, infoHeader.biHeight)) {
+    ResetAfterFailedLoad();
+    return false;
+  }
+
+  std::int64_t gap = PixelArrayOffset(fileHeader) - kHeadersBytes;
+  if (IsIndexed(bitDepth)) {
+    const std::int64_t tableOffset = ColourTableOffset(infoHeader);
+    SkipForward(file, tableOffset - kHeadersBytes);
+    ReadColourTable(file, (PixelArrayOffset(fileHeader) - tableOffset) / 4);
+    gap = PixelArrayOffset(fileHeader) - tableOffset - 4 * std::int64_t{PaletteSize()};
+  } else if (bitDepth == 16 && infoHeader.biCompression == kBitfields) {
+    gap -= 12;
+  }
+  gap = std::max<std::int64_t>(gap, 0);
+
+  if (bitDepth == 16) {
+    ReadPixels16(file, infoHeader.biCompression, gap);
+    return true;
+  }
+  SkipForward(file, gap);
+  if (!ReadPixelRows(file, RowLength(bitDepth, width))) {
+    ResetAfterFailedLoad();
+    return false;
+  }
+  return true;
+}
+
+void RasterImage::ReadColourTable(std::FILE* file, std::int64_t entriesInFile) {
+  const int tableSize = PaletteSize();
+  const auto entriesRead = static_cast<int>(std::clamp<std::int64_t>(entriesInFile, 0, tableSize));
+  // An entry that cannot be read keeps its standard colour.
+  for (int i = 0; i < entriesRead; ++i) ReadChecked(&palette[i], 4, 1, file);
+  for (int i = entriesRead; i < tableSize; ++i) SetPaletteEntry(i, Pixel{255, 255, 255, 0});
+}
+
+bool RasterImage::ReadPixelRows(std::FILE* file, std::size_t rowLength) {
+  const RowDecoder decode = RowDecoderFor(bitDepth);
+  std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowLength]);
+  if (decode == nullptr || row == nullptr) return false;
+  const auto length = static_cast<int>(rowLength);
+  // A file cut short keeps the rows it holds; the rows above them stay white.
+  for (int y = height - 1; y >= 0; --y) {
+    if (std::fread(row.get(), 1, rowLength, file) < rowLength) break;
+    if (!(this->*decode)(row.get(), length, y)) break;
+  }
+  return true;
+}
+
+}  // namespace bwshade

@@ -1,0 +1,89 @@
+// SaveToFile: both headers, the colour table or masks, then the rows bottom-up. Every write is
+// checked, so a full disk or a failed close is reported instead of a damaged file passing as saved.
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "bmp/file_stream.h"
+#include "bmp/header_fields.h"
+#include "bmp/row_dispatch.h"
+#include "bmp/row_layout.h"
+#include "bwshade/raster_image.h"
+#include "image/size_arithmetic.h"
+
+namespace bwshade {
+namespace {
+
+constexpr std::uint32_t kMaskBytes = 12;
+
+std::uint32_t TableBytes(int bitDepth) {
+  if (bitDepth == 1 || bitDepth == 4 || bitDepth == 8) {
+    return 4 * static_cast<std::uint32_t>(IntegerPower(2, bitDepth));
+  }
+  return bitDepth == 16 ? kMaskBytes : 0;
+}
+
+std::int32_t ResolutionToWrite(int resolution) {
+  return resolution == 0 ? kDefaultPixelsPerMetre : resolution;
+}
+
+}  // namespace
+
+bool RasterImage::SaveToFile(const char* path) {
+  FileStream stream(path, "wb");
+  if (!stream.IsOpen()) return false;
+  const bool written = SaveOpenFile(stream.Get());
+  return stream.Close() && written;
+}
+
+bool RasterImage::SaveOpenFile(std::FILE* file) {
+  const std::size_t rowLength = RowLength(bitDepth, width);
+  std::size_t pixelBytes = 0;
+  const std::uint32_t tableBytes = TableBytes(bitDepth);
+  if (rowLength == 0 || !MultiplySizes(rowLength, static_cast<std::size_t>(height), pixelBytes) ||
+      pixelBytes > UINT32_MAX - kHeadersBytes - tableBytes) {
+    return false;
+  }
+
+  FileHeader fileHeader;
+  fileHeader.bfOffBits = kHeadersBytes + tableBytes;
+  fileHeader.bfSize = fileHeader.bfOffBits + static_cast<std::uint32_t>(pixelBytes);
+  InfoHeader infoHeader;
+  infoHeader.biSize = kInfoHeaderBytes;
+  infoHeader.biWidth = width;
+  infoHeader.biHeight = height;
+  infoHeader.biBitCount = static_cast<std::uint16_t>(bitDepth);
+  infoHeader.biCompression = bitDepth == 16 ? 3 : 0;
+  infoHeader.biSizeImage = static_cast<std::uint32_t>(pixelBytes);
+  infoHeader.biXPelsPerMeter = ResolutionToWrite(xResolution);
+  infoHeader.biYPelsPerMeter = ResolutionToWrite(yResolution);
+  bool complete = WriteFileHeader(file, fileHeader);
+  complete = WriteInfoHeader(file, infoHeader) && complete;
+
+  if (bitDepth == 1 || bitDepth == 4 || bitDepth == 8) {
+    if (palette == nullptr && !InstallPalette()) return false;
+    complete = WriteColourTable(file) && complete;
+  }
+  if (bitDepth == 16) return WritePixels16(file) && complete;
+  return WritePixelRows(file, rowLength) && complete;
+}
+
+bool RasterImage::WriteColourTable(std::FILE* file) const {
+  const auto entries = static_cast<std::size_t>(PaletteSize());
+  return std::fwrite(palette, sizeof(Pixel), entries, file) == entries;
+}
+
+bool RasterImage::WritePixelRows(std::FILE* file, std::size_t rowLength) const {
+  const RowEncoder encode = RowEncoderFor(bitDepth);
+  // Zeroed once: the encoders never touch the row fill, so it reaches the file as zero bytes.
+  std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowLength]());
+  if (encode == nullptr || row == nullptr) return false;
+  const auto length = static_cast<int>(rowLength);
+  for (int y = height - 1; y >= 0; --y) {
+    if (!(this->*encode)(row.get(), length, y)) return false;
+    if (std::fwrite(row.get(), 1, rowLength, file) < rowLength) return false;
+  }
+  return true;
+}
+
+}  // namespace bwshade

@@ -1,0 +1,30 @@
+// Field-by-field reading and writing of the two BMP headers, shared by the load, the save and
+// the header queries so that the field order and widths live in one place.
+#ifndef BWSHADE_BMP_HEADER_FIELDS_H
+#define BWSHADE_BMP_HEADER_FIELDS_H
+
+#include <cstdio>
+
+#include "bwshade/bmp_format.h"
+
+namespace bwshade {
+
+constexpr std::uint16_t kBmpSignature = 19778;  // "BM" read little-endian
+constexpr int kFileHeaderBytes = 14;
+constexpr int kInfoHeaderBytes = 40;
+constexpr int kHeadersBytes = kFileHeaderBytes + kInfoHeaderBytes;
+constexpr std::int32_t kDefaultPixelsPerMetre = 3780;
+
+// Each read returns true only when every field arrived; a field that did not keeps its value.
+bool ReadSignature(std::FILE* file, FileHeader& header);
+bool ReadFileHeaderAfterSignature(std::FILE* file, FileHeader& header);
+bool ReadInfoHeaderFields(std::FILE* file, InfoHeader& header);
+
+// Each write returns true only when every byte was handed to the stream.
+bool WriteFileHeader(std::FILE* file, const FileHeader& header);
+bool WriteInfoHeader(std::FILE* file, const InfoHeader& header);
+bool WriteLittleEndian(std::FILE* file, std::uint32_t value, int byteCount);
+
+}  // namespace bwshade
+
+#endif  // BWSHADE_BMP_HEADER_FIELDS_H

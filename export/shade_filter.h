@@ -1,0 +1,18 @@
+// The black-and-white shade filter that the export applies between load and save.
+#ifndef BWSHADE_EXPORT_SHADE_FILTER_H
+#define BWSHADE_EXPORT_SHADE_FILTER_H
+
+#include "bwshade/raster_image.h"
+
+namespace bwshade {
+
+// True when (0.3 red + 0.6 green) + 0.1 blue, in doubles in that order, truncates above 127.
+bool IsBright(const Pixel& pixel);
+
+// Whitens every bright pixel but those of the last column and the last row, keeping alpha; the
+// image is left at 1 bit per pixel with the standard two-colour table.
+void ApplyBWShade(RasterImage& image);
+
+}  // namespace bwshade
+
+#endif  // BWSHADE_EXPORT_SHADE_FILTER_H

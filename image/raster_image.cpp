@@ -1,0 +1,123 @@
+// The image record: size, pixel storage, bit depth and colour table.
+#include "bwshade/raster_image.h"
+
+#include <algorithm>
+#include <new>
+
+#include "image/size_arithmetic.h"
+
+namespace bwshade {
+namespace {
+
+constexpr Pixel kWhite{255, 255, 255, 0};
+
+bool IsSupportedDepth(int depth) {
+  return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
+
+bool IsIndexedDepth(int depth) { return depth == 1 || depth == 4 || depth == 8; }
+
+int Clamp(int value, int size) { return std::max(std::min(value, size - 1), 0); }
+
+}  // namespace
+
+bool IsStorableSize(int width, int height) {
+  if (width < 1 || height < 1 || width >= kMaxImageWidth) return false;
+  return std::int64_t{width} * height <= kMaxImagePixels;
+}
+
+RasterImage::RasterImage()
+    : bitDepth(24),
+      width(0),
+      height(0),
+      columns(nullptr),
+      pixelStorage(nullptr),
+      palette(nullptr),
+      xResolution(0),
+      yResolution(0) {
+  // A one-pixel image needs a few bytes; without them nothing else could work either.
+  if (!Resize(1, 1)) throw std::bad_alloc();
+}
+
+RasterImage::~RasterImage() {
+  delete[] columns;
+  delete[] pixelStorage;
+  delete[] palette;
+}
+
+int RasterImage::Width() const { return width; }
+int RasterImage::Height() const { return height; }
+int RasterImage::BitDepth() const { return bitDepth; }
+
+Pixel& RasterImage::PixelAt(int x, int y) { return columns[Clamp(x, width)][Clamp(y, height)]; }
+
+const Pixel& RasterImage::PixelAt(int x, int y) const {
+  return columns[Clamp(x, width)][Clamp(y, height)];
+}
+
+Pixel* RasterImage::ColumnPixels(int x) { return columns[Clamp(x, width)]; }
+const Pixel* RasterImage::ColumnPixels(int x) const { return columns[Clamp(x, width)]; }
+
+bool RasterImage::Resize(int newWidth, int newHeight) {
+  if (!IsStorableSize(newWidth, newHeight)) return false;
+  const auto newColumnCount = static_cast<std::size_t>(newWidth);
+  const auto newColumnLength = static_cast<std::size_t>(newHeight);
+  std::size_t pixelCount = 0;
+  std::size_t storageBytes = 0;
+  if (!MultiplySizes(newColumnCount, newColumnLength, pixelCount) ||
+      !MultiplySizes(pixelCount, sizeof(Pixel), storageBytes)) {
+    return false;
+  }
+  // The new storage is obtained before the old is released, so a refusal changes nothing.
+  auto* newStorage = new (std::nothrow) Pixel[pixelCount];
+  auto* newColumns = new (std::nothrow) Pixel*[newColumnCount];
+  if (newStorage == nullptr || newColumns == nullptr) {
+    delete[] newStorage;
+    delete[] newColumns;
+    return false;
+  }
+  std::fill(newStorage, newStorage + pixelCount, kWhite);
+  for (std::size_t x = 0; x < newColumnCount; ++x) newColumns[x] = newStorage + x * newColumnLength;
+  delete[] columns;
+  delete[] pixelStorage;
+  columns = newColumns;
+  pixelStorage = newStorage;
+  width = newWidth;
+  height = newHeight;
+  return true;
+}
+
+bool RasterImage::InstallPalette() {
+  delete[] palette;
+  palette = nullptr;
+  if (!IsIndexedDepth(bitDepth)) return true;
+  palette = new (std::nothrow) Pixel[static_cast<std::size_t>(IntegerPower(2, bitDepth))];
+  return palette != nullptr && FillStandardPalette();
+}
+
+bool RasterImage::ChangeBitDepth(int depth) {
+  if (!IsSupportedDepth(depth)) return false;
+  bitDepth = depth;
+  return InstallPalette();
+}
+
+int RasterImage::PaletteSize() const {
+  // 2^32 does not fit the result, so 32 bits reports as many colours as 24 bits can show.
+  return IntegerPower(2, bitDepth == 32 ? 24 : bitDepth);
+}
+
+Pixel RasterImage::PaletteEntry(int index) const {
+  const bool held = IsIndexedDepth(bitDepth) && palette != nullptr && index >= 0 &&
+                    index < PaletteSize();
+  return held ? palette[index] : kWhite;
+}
+
+bool RasterImage::SetPaletteEntry(int index, Pixel colour) {
+  if (!IsIndexedDepth(bitDepth) || palette == nullptr || index < 0 || index >= PaletteSize()) {
+    return false;
+  }
+  palette[index] = colour;
+  return true;
+}
+
+}  // namespace bwshade

@@ -1,0 +1,13 @@
+// The bwshade image module: an in-memory raster image with colour table and resolution, BMP
+// reading and writing at 1, 4, 8, 16, 24 and 32 bits per pixel, nearest-colour tables, bilinear
+// rescaling, pixel and region copy, and header queries. Everything lives in namespace bwshade.
+#ifndef BWSHADE_IMAGE_H
+#define BWSHADE_IMAGE_H
+
+#include "bwshade/bmp_format.h"
+#include "bwshade/pixel.h"
+#include "bwshade/pixel_copy.h"
+#include "bwshade/raster_image.h"
+#include "bwshade/rescale.h"
+
+#endif  // BWSHADE_IMAGE_H

@@ -1,0 +1,129 @@
+// The in-memory raster image of bwshade: pixels held whole, column by column, with a bit depth
+// that says how the image is read from and written to a BMP file, an optional colour table and a
+// resolution. No operation throws, prints or logs; a false result is the only report of failure.
+#ifndef BWSHADE_RASTER_IMAGE_H
+#define BWSHADE_RASTER_IMAGE_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "bwshade/pixel.h"
+
+namespace bwshade {
+
+// Size limit of every image: at most kMaxImagePixels pixels (1 GiB of pixel storage) and a width
+// below kMaxImageWidth, so that a row of 32-bit pixels stays within the signed 32-bit range.
+constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
+constexpr std::int32_t kMaxImageWidth = std::int32_t{1} << 26;
+
+// base raised to exponent in wrapping 32-bit arithmetic; 1 when exponent <= 0.
+int IntegerPower(int base, int exponent);
+
+// True when a width x height image is within the size limit (both sides at least 1).
+bool IsStorableSize(int width, int height);
+
+class RasterImage {
+ public:
+  // A 24-bit 1 x 1 image without colour table, its pixel white with alpha 0, resolution unset.
+  RasterImage();
+  // A deep copy: depth, size, colour table and pixels. Reads the source's resolution in whole
+  // dots per inch, so an unset source resolution becomes 3780 and the copy's may differ by one.
+  RasterImage(RasterImage& source);
+  ~RasterImage();
+  RasterImage& operator=(const RasterImage&) = delete;
+
+  int Width() const;
+  int Height() const;
+  // Bits per pixel of the file form: 1, 4, 8, 16, 24 or 32.
+  int BitDepth() const;
+
+  // The stored pixel nearest to (x, y): coordinates are clamped onto the image's edges.
+  Pixel& PixelAt(int x, int y);
+  const Pixel& PixelAt(int x, int y) const;
+  // The Height() pixels of column x (clamped like PixelAt), top row first; valid until Resize.
+  Pixel* ColumnPixels(int x);
+  const Pixel* ColumnPixels(int x) const;
+
+  // Replaces the pixels by newWidth x newHeight white pixels with alpha 0. False, and nothing
+  // changes, for a size outside IsStorableSize or when the storage cannot be obtained.
+  bool Resize(int newWidth, int newHeight);
+  // Sets the depth (1, 4, 8, 16, 24 or 32; false otherwise) and installs the standard colour table
+  // at 1, 4 and 8 bits, none at other depths. Pixels are untouched.
+  bool ChangeBitDepth(int depth);
+
+  // 2 to the bit depth, but 2^24 at 32 bits: 2, 16, 256, 65536, 16777216, 16777216.
+  int PaletteSize() const;
+  // Colour-table entry index, or white with alpha 0 when the table does not hold it.
+  Pixel PaletteEntry(int index) const;
+  // Stores colour (alpha included) as entry index; false when the table does not hold it.
+  bool SetPaletteEntry(int index, Pixel colour);
+  // Writes the standard table of the depth into the existing table; false at 16, 24 and 32 bits.
+  bool FillStandardPalette();
+  // Fills the table with an even grey ramp from black to white; false at 16, 24 and 32 bits.
+  bool FillGreyPalette();
+
+  // Resolution in dots per inch, truncated; an unset resolution is first set to 3780 per metre.
+  int HorizontalDpi();
+  int VerticalDpi();
+  // Sets both resolutions from dots per inch (0 makes a resolution unset again).
+  void SetResolutionDpi(int horizontalDpi, int verticalDpi);
+  // Resolution in pixels per metre as stored; 0 means unset.
+  int HorizontalResolution() const;
+  int VerticalResolution() const;
+
+  // A copy of the pixel nearest to (x, y), clamped like PixelAt.
+  Pixel PixelValue(int x, int y) const;
+  // Stores all four bytes of pixel at (x, y); false, writing nothing, outside the image.
+  bool StorePixel(int x, int y, Pixel pixel);
+
+  // Reads a BMP file (see bwshade/bmp_format.h). False when it cannot be opened or is refused:
+  // then the image is 1 x 1, 1 bit, one white pixel, except after a wrong signature, which leaves
+  // the image untouched. Pixel rows cut short by the end of the file still load (true).
+  bool LoadFromFile(const char* path);
+  // Writes the image as a BMP file at its depth; false when any byte could not be written.
+  // An indexed image without colour table is given the standard table first.
+  bool SaveToFile(const char* path);
+
+  // Row routines: (row bytes, buffer length in bytes, image row y with 0 <= y < Height()). Each
+  // returns false, touching nothing, when the buffer is too short for the width. Decoders look
+  // indices up in the colour table; encoders write only the row's data bytes.
+  bool DecodeRow1(const std::uint8_t* row, int length, int y);
+  bool DecodeRow4(const std::uint8_t* row, int length, int y);
+  bool DecodeRow8(const std::uint8_t* row, int length, int y);
+  bool DecodeRow24(const std::uint8_t* row, int length, int y);
+  bool DecodeRow32(const std::uint8_t* row, int length, int y);
+  bool EncodeRow1(std::uint8_t* row, int length, int y) const;
+  bool EncodeRow4(std::uint8_t* row, int length, int y) const;
+  bool EncodeRow8(std::uint8_t* row, int length, int y) const;
+  bool EncodeRow24(std::uint8_t* row, int length, int y) const;
+  bool EncodeRow32(std::uint8_t* row, int length, int y) const;
+
+  // Index of the colour-table entry nearest to colour by squared distance of blue, green and red;
+  // the lowest index among equals; 0 at depths without a table.
+  std::uint8_t NearestPaletteIndex(const Pixel& colour) const;
+
+ private:
+  bool InstallPalette();
+  void ResetAfterFailedLoad();
+  bool LoadOpenFile(std::FILE* file);
+  bool SaveOpenFile(std::FILE* file);
+  void ReadColourTable(std::FILE* file, std::int64_t entriesInFile);
+  bool WriteColourTable(std::FILE* file) const;
+  bool ReadPixelRows(std::FILE* file, std::size_t rowLength);
+  bool WritePixelRows(std::FILE* file, std::size_t rowLength) const;
+  void ReadPixels16(std::FILE* file, std::uint32_t compression, std::int64_t gap);
+  bool WritePixels16(std::FILE* file) const;
+
+  int bitDepth;
+  int width;
+  int height;
+  Pixel** columns;      // width pointers into pixelStorage, one per column
+  Pixel* pixelStorage;  // all columns, one after the other, height pixels each
+  Pixel* palette;
+  int xResolution;
+  int yResolution;
+};
+
+}  // namespace bwshade
+
+#endif  // BWSHADE_RASTER_IMAGE_H

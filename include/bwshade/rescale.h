@@ -1,0 +1,17 @@
+// Bilinear resampling of a bwshade image in place.
+#ifndef BWSHADE_RESCALE_H
+#define BWSHADE_RESCALE_H
+
+#include "bwshade/raster_image.h"
+
+namespace bwshade {
+
+// Resamples image to a new size chosen by mode (case-insensitive): 'P' n percent of both sides,
+// 'W' width n, 'H' height n, 'F' the longer side n; the other side keeps the aspect, every side at
+// least 1. The result is 24 bits without colour table. False for another mode or a size beyond
+// the image-size limit, the image then unchanged; an unset resolution becomes 3780 either way.
+bool Rescale(RasterImage& image, char mode, int n);
+
+}  // namespace bwshade
+
+#endif  // BWSHADE_RESCALE_H
