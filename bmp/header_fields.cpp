@@ -40,7 +40,8 @@ bool ReadField(std::FILE* file, Field& field) {
 
 template <typename Field>
 bool WriteField(std::FILE* file, Field field) {
-  return WriteLittleEndian(file, static_cast<std::uint32_t>(field), static_cast<int>(sizeof(Field)));
+  return WriteLittleEndian(file, static_cast<std::uint32_t>(field),
+                           static_cast<int>(sizeof(Field)));
 }
 
 // The field order of the two headers, in one place: action is applied to each field in file
@@ -73,7 +74,8 @@ bool ForEachInfoField(Header& header, Action action) {
 bool ReadSignature(std::FILE* file, FileHeader& header) { return ReadField(file, header.bfType); }
 
 bool ReadFileHeaderAfterSignature(std::FILE* file, FileHeader& header) {
-  return ForEachFileFieldAfterSignature(header, [file](auto& field) { return ReadField(file, field); });
+  return ForEachFileFieldAfterSignature(header,
+                                        [file](auto& field) { return ReadField(file, field); });
 }
 
 bool ReadInfoHeaderFields(std::FILE* file, InfoHeader& header) {

@@ -17,7 +17,7 @@ bool RowFits(int width, int length) {
 // The shift that brings pixel x's index to the low bits of its byte.
 template <int kBits>
 int ShiftOf(int x) {
-  return (kPixelsPerByte<kBits> - 1 - x % kPixelsPerByte<kBits>) * kBits;
+  return (kPixelsPerByte<kBits> - 1 - x % kPixelsPerByte<kBits>)*kBits;
 }
 
 template <int kBits>

@@ -79,8 +79,8 @@ bool RasterImage::WritePixels16(std::FILE* file) const {
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) {
       const Pixel& pixel = columns[x][y];
-      const auto word = static_cast<std::uint32_t>((pixel.red >> 3) << 11 | (pixel.green >> 2) << 5 |
-                                                   pixel.blue >> 3);
+      const auto word = static_cast<std::uint32_t>((pixel.red >> 3) << 11 |
+                                                   (pixel.green >> 2) << 5 | pixel.blue >> 3);
       complete = WriteLittleEndian(file, word, 2) && complete;
     }
     complete = WriteLittleEndian(file, 0, fill) && complete;

@@ -107,8 +107,8 @@ int RasterImage::PaletteSize() const {
 }
 
 Pixel RasterImage::PaletteEntry(int index) const {
-  const bool held = IsIndexedDepth(bitDepth) && palette != nullptr && index >= 0 &&
-                    index < PaletteSize();
+  const bool held =
+      IsIndexedDepth(bitDepth) && palette != nullptr && index >= 0 && index < PaletteSize();
   return held ? palette[index] : kWhite;
 }
 

@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
   }
   bool allConverted = true;
   for (const std::string& input : arguments.files) {
-    allConverted = Convert(input, arguments.outputDirectory + "/" + BaseName(input)) && allConverted;
+    allConverted =
+        Convert(input, arguments.outputDirectory + "/" + BaseName(input)) && allConverted;
   }
   return allConverted ? 0 : kExitFailure;
 }
