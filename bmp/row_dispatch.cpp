@@ -1,39 +1,39 @@
 #include "bmp/row_dispatch.h"
 
 namespace bwshade {
+namespace {
+
+struct RowRoutines {
+  int bitDepth;
+  RowDecoder decode;
+  RowEncoder encode;
+};
+
+constexpr RowRoutines kRowRoutines[] = {
+    {1, &RasterImage::DecodeRow1, &RasterImage::EncodeRow1},
+    {4, &RasterImage::DecodeRow4, &RasterImage::EncodeRow4},
+    {8, &RasterImage::DecodeRow8, &RasterImage::EncodeRow8},
+    {24, &RasterImage::DecodeRow24, &RasterImage::EncodeRow24},
+    {32, &RasterImage::DecodeRow32, &RasterImage::EncodeRow32},
+};
+
+const RowRoutines* RoutinesFor(int bitDepth) {
+  for (const RowRoutines& routines : kRowRoutines) {
+    if (routines.bitDepth == bitDepth) return &routines;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 RowDecoder RowDecoderFor(int bitDepth) {
-  switch (bitDepth) {
-    case 1:
-      return &RasterImage::DecodeRow1;
-    case 4:
-      return &RasterImage::DecodeRow4;
-    case 8:
-      return &RasterImage::DecodeRow8;
-    case 24:
-      return &RasterImage::DecodeRow24;
-    case 32:
-      return &RasterImage::DecodeRow32;
-    default:
-      return nullptr;
-  }
+  const RowRoutines* routines = RoutinesFor(bitDepth);
+  return routines != nullptr ? routines->decode : nullptr;
 }
 
 RowEncoder RowEncoderFor(int bitDepth) {
-  switch (bitDepth) {
-    case 1:
-      return &RasterImage::EncodeRow1;
-    case 4:
-      return &RasterImage::EncodeRow4;
-    case 8:
-      return &RasterImage::EncodeRow8;
-    case 24:
-      return &RasterImage::EncodeRow24;
-    case 32:
-      return &RasterImage::EncodeRow32;
-    default:
-      return nullptr;
-  }
+  const RowRoutines* routines = RoutinesFor(bitDepth);
+  return routines != nullptr ? routines->encode : nullptr;
 }
 
 }  // namespace bwshade
