@@ -4,8 +4,7 @@
 Runs bmp2bw on the sample and writes docs/sample-before.png and docs/sample-after.png.
 Standard library only: a reader for uncompressed 24-bit BMP files and a PNG writer.
 
-Usage: tools/make_readme_pictures.py [BMP2BW]   (default: build/tools/bmp2bw)
-Run from the repository root.
+Usage: tools/make_readme_pictures.py [BMP2BW]   (default: build/tools/bmp2bw of this repository)
 """
 
 import os
@@ -15,9 +14,11 @@ import sys
 import tempfile
 import zlib
 
-SAMPLE = os.path.join("examples", "sample.bmp")
-BEFORE = os.path.join("docs", "sample-before.png")
-AFTER = os.path.join("docs", "sample-after.png")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SAMPLE = os.path.join(ROOT, "examples", "sample.bmp")
+DOCS = os.path.join(ROOT, "docs")
+BEFORE = os.path.join(DOCS, "sample-before.png")
+AFTER = os.path.join(DOCS, "sample-after.png")
 
 
 def read_bmp24(path):
@@ -66,8 +67,8 @@ def write_png(bmp_path, png_path):
 
 
 def main():
-    bmp2bw = sys.argv[1] if len(sys.argv) > 1 else os.path.join("build", "tools", "bmp2bw")
-    os.makedirs("docs", exist_ok=True)
+    bmp2bw = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "tools", "bmp2bw")
+    os.makedirs(DOCS, exist_ok=True)
     write_png(SAMPLE, BEFORE)
     with tempfile.TemporaryDirectory() as scratch:
         shaded = os.path.join(scratch, "sample-bw.bmp")

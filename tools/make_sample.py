@@ -8,7 +8,7 @@ and the red flowers keep their colours.
 Only +, -, *, / and sqrt are used on floats (all exactly rounded in IEEE arithmetic) and the noise
 comes from an integer hash, so the file is the same byte for byte on every machine.
 
-Usage: tools/make_sample.py [OUTPUT]   (default: examples/sample.bmp beside this script's parent)
+Usage: tools/make_sample.py [OUTPUT]   (default: examples/sample.bmp of this repository)
 """
 
 import math
@@ -235,7 +235,8 @@ def bmp_bytes(rows):
 
 
 def main():
-    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "sample.bmp")
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    default = os.path.join(root, "examples", "sample.bmp")
     output = sys.argv[1] if len(sys.argv) > 1 else default
     rows = [[scene_colour(x, y) for x in range(WIDTH)] for y in range(HEIGHT)]
     with open(output, "wb") as file:
