@@ -113,7 +113,8 @@ void DecodeRow(const Input& input, const std::uint8_t* in, std::uint8_t* out) {
         break;
       }
       default:
-        std::memcpy(out, in + static_cast<std::size_t>(x) * (input.bits / 8), 3);
+        std::memcpy(out,
+                    in + static_cast<std::size_t>(x) * static_cast<std::size_t>(input.bits / 8), 3);
     }
   }
 }
@@ -131,7 +132,8 @@ void ShadeRow(std::uint8_t* row, int width) {
 }
 
 void WriteOutputHeaders(std::FILE* out, const Input& input, std::size_t rowLength) {
-  const auto pixelBytes = static_cast<std::uint32_t>(rowLength * input.height);
+  const auto pixelBytes =
+      static_cast<std::uint32_t>(rowLength * static_cast<std::size_t>(input.height));
   std::uint8_t head[54] = {'B', 'M'};
   PutLittle(head + 2, 54 + pixelBytes, 4);
   PutLittle(head + 10, 54, 4);
