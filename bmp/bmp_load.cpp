@@ -5,6 +5,7 @@
 
 #include "bmp/file_stream.h"
 #include "bmp/header_fields.h"
+#include "bmp/row_blocks.h"
 #include "bmp/row_dispatch.h"
 #include "bmp/row_layout.h"
 #include "bwshade/raster_image.h"
@@ -97,13 +98,30 @@ void RasterImage::ReadColourTable(std::FILE* file, std::int64_t entriesInFile) {
 
 bool RasterImage::ReadPixelRows(std::FILE* file, std::size_t rowLength) {
   const RowDecoder decode = RowDecoderFor(bitDepth);
-  std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowLength]);
-  if (decode == nullptr || row == nullptr) return false;
+  const int blockRows = RowsPerBlock(rowLength, height);
+  // One spare byte: the block decoder reads 3-byte pixels as 4-byte words.
+  std::unique_ptr<std::uint8_t[]> block(
+      new (std::nothrow) std::uint8_t[rowLength * static_cast<std::size_t>(blockRows) + 1]);
+  if (decode == nullptr || block == nullptr) return false;
   const auto length = static_cast<int>(rowLength);
-  // A file cut short keeps the rows it holds; the rows above them stay white.
-  for (int y = height - 1; y >= 0; --y) {
-    if (std::fread(row.get(), 1, rowLength, file) < rowLength) break;
-    if (!(this->*decode)(row.get(), length, y)) break;
+  // A file cut short keeps the whole rows it holds; the rows above them stay white.
+  for (int y = height - 1; y >= 0;) {
+    const int wanted = std::min(blockRows, y + 1);
+    const std::size_t got =
+        std::fread(block.get(), 1, rowLength * static_cast<std::size_t>(wanted), file);
+    const auto rows = static_cast<int>(got / rowLength);
+    if (HasRowBlockCodec(bitDepth)) {
+      DecodeRowBlock(*this, block.get(), rowLength, rows, y);
+    } else {
+      for (int i = 0; i < rows; ++i) {
+        if (!(this->*decode)(block.get() + rowLength * static_cast<std::size_t>(i), length,
+                             y - i)) {
+          return true;
+        }
+      }
+    }
+    if (rows < wanted) break;
+    y -= rows;
   }
   return true;
 }
