@@ -13,7 +13,8 @@ void Append32(Bytes& bytes, std::uint32_t value) {
 }
 
 void Put32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 std::uint32_t Get32(const Bytes& bytes, std::size_t offset) {
