@@ -1,0 +1,77 @@
+// Saving a photograph-sized image at the indexed depths, where every pixel needs its nearest
+// colour-table entry.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bwshade/image.h"
+
+namespace {
+
+constexpr int kPhotoWidth = 2048;
+constexpr int kPhotoHeight = 1536;
+
+std::uint8_t Level(double value) {
+  return static_cast<std::uint8_t>(std::fmin(std::fmax(value, 0.0), 255.0));
+}
+
+// Smooth colour gradients with sensor-like noise: many distinct colours, most of them repeated
+// somewhere nearby, as in a real photograph.
+void PaintPhotograph(bwshade::RasterImage& image) {
+  std::uint32_t noise = 12345;
+  for (int x = 0; x < image.Width(); ++x) {
+    for (int y = 0; y < image.Height(); ++y) {
+      noise = noise * 1664525u + 1013904223u;
+      const double grain = static_cast<double>(noise >> 28) - 8.0;
+      bwshade::Pixel& pixel = image.PixelAt(x, y);
+      pixel.red = Level(128.0 + 110.0 * std::sin(x / 310.0 + y / 170.0) + grain);
+      pixel.green = Level(128.0 + 100.0 * std::cos(x / 230.0 - y / 410.0) + grain);
+      pixel.blue = Level(100.0 + 90.0 * std::sin((x + y) / 520.0) + grain);
+    }
+  }
+}
+
+std::string ScratchPath(const char* name) {
+  return std::string(P_tmpdir) + "/bwshade_bench_" + name + ".bmp";
+}
+
+void SaveAtDepth(benchmark::State& state, int depth, const char* name) {
+  bwshade::RasterImage image;
+  image.Resize(kPhotoWidth, kPhotoHeight);
+  PaintPhotograph(image);
+  image.ChangeBitDepth(depth);
+  const std::string path = ScratchPath(name);
+  for (auto _ : state) {
+    if (!image.SaveToFile(path.c_str())) state.SkipWithError("save failed");
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
+}
+
+void BM_SavePhotographAt8Bits(benchmark::State& state) { SaveAtDepth(state, 8, "8"); }
+void BM_SavePhotographAt4Bits(benchmark::State& state) { SaveAtDepth(state, 4, "4"); }
+void BM_SavePhotographAt1Bit(benchmark::State& state) { SaveAtDepth(state, 1, "1"); }
+
+// The plain scan on its own, as a caller outside a save meets it.
+void BM_NearestPaletteIndexAt8Bits(benchmark::State& state) {
+  bwshade::RasterImage image;
+  image.Resize(kPhotoWidth, 64);
+  PaintPhotograph(image);
+  image.ChangeBitDepth(8);
+  for (auto _ : state) {
+    for (int x = 0; x < image.Width(); ++x) {
+      benchmark::DoNotOptimize(image.NearestPaletteIndex(image.PixelAt(x, 7)));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * image.Width());
+}
+
+BENCHMARK(BM_SavePhotographAt8Bits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePhotographAt4Bits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePhotographAt1Bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestPaletteIndexAt8Bits);
+
+}  // namespace
