@@ -34,24 +34,24 @@ bool DecodeIndexed(RasterImage& image, const std::uint8_t* row, int length, int 
   return true;
 }
 
+}  // namespace
+
 template <int kBits>
-bool EncodeIndexed(const RasterImage& image, std::uint8_t* row, int length, int y) {
-  if (!RowFits<kBits>(image.Width(), length)) return false;
+bool RasterImage::EncodeIndexedRow(std::uint8_t* row, int length, int y) const {
+  if (!RowFits<kBits>(width, length)) return false;
+  PrepareNearestColourCache();
   unsigned byte = 0;
-  for (int x = 0; x < image.Width(); ++x) {
-    const unsigned index = image.NearestPaletteIndex(image.ColumnPixels(x)[y]);
-    // A sum of index times place weight, as wide indices of a shallower image would add up.
-    byte += index << ShiftOf<kBits>(x);
-    const bool lastOfByte = ShiftOf<kBits>(x) == 0 || x == image.Width() - 1;
-    if (lastOfByte) {
+  for (int x = 0; x < width; ++x) {
+    // Indices are summed by place weight and cut to 8 bits, so an index wider than the depth
+    // (a deeper table under a shallower encoder) spills into its neighbours' bits.
+    byte += unsigned{CachedNearestPaletteIndex(columns[x][y])} << ShiftOf<kBits>(x);
+    if (ShiftOf<kBits>(x) == 0 || x == width - 1) {
       row[x / kPixelsPerByte<kBits>] = static_cast<std::uint8_t>(byte);
       byte = 0;
     }
   }
   return true;
 }
-
-}  // namespace
 
 bool RasterImage::DecodeRow1(const std::uint8_t* row, int length, int y) {
   return DecodeIndexed<1>(*this, row, length, y);
@@ -63,13 +63,13 @@ bool RasterImage::DecodeRow8(const std::uint8_t* row, int length, int y) {
   return DecodeIndexed<8>(*this, row, length, y);
 }
 bool RasterImage::EncodeRow1(std::uint8_t* row, int length, int y) const {
-  return EncodeIndexed<1>(*this, row, length, y);
+  return EncodeIndexedRow<1>(row, length, y);
 }
 bool RasterImage::EncodeRow4(std::uint8_t* row, int length, int y) const {
-  return EncodeIndexed<4>(*this, row, length, y);
+  return EncodeIndexedRow<4>(row, length, y);
 }
 bool RasterImage::EncodeRow8(std::uint8_t* row, int length, int y) const {
-  return EncodeIndexed<8>(*this, row, length, y);
+  return EncodeIndexedRow<8>(row, length, y);
 }
 
 }  // namespace bwshade

@@ -1,26 +1,146 @@
 // Matching a pixel to the nearest colour-table entry for indexed saves.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "bwshade/raster_image.h"
 
 namespace bwshade {
+namespace {
+
+constexpr int kCellBits = 3;  // 8 x 8 x 8 cells of 32 levels per channel
+constexpr int kCellCount = 1 << (3 * kCellBits);
+constexpr int kCellLevels = 256 >> kCellBits;
+constexpr int kMaxEntries = 256;
+// Larger than any squared distance (3 x 255^2), so the first entry becomes the first best.
+constexpr int kNoDistance = 999999;
+
+int SquaredDistance(const Pixel& entry, const Pixel& colour) {
+  const int blue = entry.blue - colour.blue;
+  const int green = entry.green - colour.green;
+  const int red = entry.red - colour.red;
+  return blue * blue + green * green + red * red;
+}
+
+// The lowest index among the nearest of the given entries; stops at an exact match.
+template <typename Indices>
+int NearestOf(const Pixel* table, const Indices& indices, int count, const Pixel& colour) {
+  int best = kNoDistance;
+  int nearest = 0;
+  for (int k = 0; k < count && best != 0; ++k) {
+    const int distance = SquaredDistance(table[indices[k]], colour);
+    if (distance < best) {
+      best = distance;
+      nearest = indices[k];
+    }
+  }
+  return nearest;
+}
+
+struct AllIndices {
+  int operator[](int k) const { return k; }
+};
+
+int CellOf(const Pixel& colour) {
+  return (colour.red >> (8 - kCellBits)) << (2 * kCellBits) |
+         (colour.green >> (8 - kCellBits)) << kCellBits | colour.blue >> (8 - kCellBits);
+}
+
+// Squared distance from value to the nearest and to the farthest level of cell coordinate cell.
+int NearestAxisDistance(int value, int cell) {
+  const int low = cell * kCellLevels;
+  const int gap = value < low ? low - value : std::max(value - (low + kCellLevels - 1), 0);
+  return gap * gap;
+}
+int FarthestAxisDistance(int value, int cell) {
+  const int low = cell * kCellLevels;
+  const int gap = std::max(value - low, low + kCellLevels - 1 - value);
+  return gap * gap;
+}
+
+struct CellBounds {
+  int red, green, blue;
+  explicit CellBounds(int cell)
+      : red(cell >> (2 * kCellBits)),
+        green((cell >> kCellBits) & ((1 << kCellBits) - 1)),
+        blue(cell & ((1 << kCellBits) - 1)) {}
+  int NearestDistance(const Pixel& entry) const {
+    return NearestAxisDistance(entry.red, red) + NearestAxisDistance(entry.green, green) +
+           NearestAxisDistance(entry.blue, blue);
+  }
+  int FarthestDistance(const Pixel& entry) const {
+    return FarthestAxisDistance(entry.red, red) + FarthestAxisDistance(entry.green, green) +
+           FarthestAxisDistance(entry.blue, blue);
+  }
+};
+
+}  // namespace
+
+// For each cell of colour space, the entries that can be nearest to some colour in it, in index
+// order: every colour of the cell lies within the smallest farthest distance of an entry, so an
+// entry whose nearest distance exceeds that can never win or tie. Cells are filled on first use.
+struct RasterImage::NearestColourCache {
+  int entries = 0;
+  Pixel table[kMaxEntries];
+  short candidateCount[kCellCount];  // -1: not filled yet
+  std::uint8_t candidates[kCellCount][kMaxEntries];
+
+  bool Holds(const Pixel* palette, int count) const {
+    return entries == count &&
+           (count == 0 || std::memcmp(table, palette, sizeof(Pixel) * count) == 0);
+  }
+
+  void Reset(const Pixel* palette, int count) {
+    entries = count;
+    std::copy(palette, palette + count, table);
+    std::fill(candidateCount, candidateCount + kCellCount, -1);
+  }
+
+  void FillCell(int cell) {
+    const CellBounds bounds(cell);
+    int bound = kNoDistance;
+    for (int i = 0; i < entries; ++i) bound = std::min(bound, bounds.FarthestDistance(table[i]));
+    short count = 0;
+    for (int i = 0; i < entries; ++i) {
+      if (bounds.NearestDistance(table[i]) <= bound) {
+        candidates[cell][count++] = static_cast<std::uint8_t>(i);
+      }
+    }
+    candidateCount[cell] = count;
+  }
+
+  std::uint8_t Nearest(const Pixel& colour) {
+    const int cell = CellOf(colour);
+    if (candidateCount[cell] < 0) FillCell(cell);
+    return static_cast<std::uint8_t>(
+        NearestOf(table, candidates[cell], candidateCount[cell], colour));
+  }
+};
+
+void RasterImage::ReleaseNearestColourCache(NearestColourCache* cache) { delete cache; }
 
 std::uint8_t RasterImage::NearestPaletteIndex(const Pixel& colour) const {
   // Without a table every entry reads as the same white, so the first one always wins.
   if (palette == nullptr) return 0;
-  const int entries = PaletteSize();
-  int best = 999999;
-  int nearest = 0;
-  for (int i = 0; i < entries && best != 0; ++i) {
-    const Pixel& entry = palette[i];
-    const int blue = entry.blue - colour.blue;
-    const int green = entry.green - colour.green;
-    const int red = entry.red - colour.red;
-    const int distance = blue * blue + green * green + red * red;
-    if (distance < best) {
-      best = distance;
-      nearest = i;
-    }
+  return static_cast<std::uint8_t>(NearestOf(palette, AllIndices{}, PaletteSize(), colour));
+}
+
+void RasterImage::PrepareNearestColourCache() const {
+  // Only indexed depths hold a table, and theirs has at most 256 entries.
+  const int entries = palette != nullptr ? PaletteSize() : 0;
+  if (nearestColourCache == nullptr) {
+    nearestColourCache.reset(new (std::nothrow) NearestColourCache);
+    if (nearestColourCache == nullptr) return;
+  } else if (nearestColourCache->Holds(palette, entries)) {
+    return;
   }
-  return static_cast<std::uint8_t>(nearest);
+  nearestColourCache->Reset(palette, entries);
+}
+
+std::uint8_t RasterImage::CachedNearestPaletteIndex(const Pixel& colour) const {
+  // Without memory for the cache the plain scan gives the same answers, only slower.
+  if (nearestColourCache == nullptr) return NearestPaletteIndex(colour);
+  return nearestColourCache->Nearest(colour);
 }
 
 }  // namespace bwshade

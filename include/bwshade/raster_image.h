@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "bwshade/pixel.h"
 
@@ -111,8 +112,17 @@ class RasterImage {
   bool WriteColourTable(std::FILE* file) const;
   bool ReadPixelRows(std::FILE* file, std::size_t rowLength);
   bool WritePixelRows(std::FILE* file, std::size_t rowLength) const;
-  void ReadPixels16(std::FILE* file, std::uint32_t compression, std::int64_t gap);
+  bool ReadPixels16(std::FILE* file, std::uint32_t compression, std::int64_t gap);
   bool WritePixels16(std::FILE* file) const;
+  template <int kBits>
+  bool EncodeIndexedRow(std::uint8_t* row, int length, int y) const;
+
+  // The encoders' NearestPaletteIndex: the same answers, remembered per colour region while the
+  // colour table stays as it was. Prepare before each row; a cache, hence mutable.
+  struct NearestColourCache;
+  static void ReleaseNearestColourCache(NearestColourCache* cache);
+  void PrepareNearestColourCache() const;
+  std::uint8_t CachedNearestPaletteIndex(const Pixel& colour) const;
 
   int bitDepth;
   int width;
@@ -122,6 +132,8 @@ class RasterImage {
   Pixel* palette;
   int xResolution;
   int yResolution;
+  mutable std::unique_ptr<NearestColourCache, void (*)(NearestColourCache*)> nearestColourCache{
+      nullptr, &ReleaseNearestColourCache};
 };
 
 }  // namespace bwshade
