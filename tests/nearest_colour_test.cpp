@@ -105,6 +105,8 @@ struct TableCase {
   std::function<Pixel(int index, Random& random)> entry;  // empty: the standard table
 };
 
+void PrintTo(const TableCase& table, std::ostream* out) { *out << table.name; }
+
 class EncoderAnswerTest : public testing::TestWithParam<TableCase> {};
 
 // Reads the index of pixel x back from an encoded row of the given depth.
