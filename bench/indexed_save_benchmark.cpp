@@ -52,6 +52,24 @@ void SaveAtDepth(benchmark::State& state, int depth, const char* name) {
 }
 
 void BM_SavePhotographAt8Bits(benchmark::State& state) { SaveAtDepth(state, 8, "8"); }
+
+// A table drawn from the picture itself, as a colour reducer would make it: entries crowd where
+// the picture's colours are.
+void BM_SavePhotographAt8BitsOwnTable(benchmark::State& state) {
+  bwshade::RasterImage image;
+  image.Resize(kPhotoWidth, kPhotoHeight);
+  PaintPhotograph(image);
+  image.ChangeBitDepth(8);
+  for (int i = 0; i < 256; ++i) {
+    image.SetPaletteEntry(i, image.PixelAt(i * 997 % kPhotoWidth, i * 389 % kPhotoHeight));
+  }
+  const std::string path = ScratchPath("own");
+  for (auto _ : state) {
+    if (!image.SaveToFile(path.c_str())) state.SkipWithError("save failed");
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
+}
 void BM_SavePhotographAt4Bits(benchmark::State& state) { SaveAtDepth(state, 4, "4"); }
 void BM_SavePhotographAt1Bit(benchmark::State& state) { SaveAtDepth(state, 1, "1"); }
 
@@ -70,6 +88,7 @@ void BM_NearestPaletteIndexAt8Bits(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SavePhotographAt8Bits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePhotographAt8BitsOwnTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt4Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt1Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestPaletteIndexAt8Bits);

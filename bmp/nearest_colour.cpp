@@ -8,7 +8,7 @@
 namespace bwshade {
 namespace {
 
-constexpr int kCellBits = 3;  // 8 x 8 x 8 cells of 32 levels per channel
+constexpr int kCellBits = 4;  // 16 x 16 x 16 cells of 16 levels per channel
 constexpr int kCellCount = 1 << (3 * kCellBits);
 constexpr int kCellLevels = 256 >> kCellBits;
 constexpr int kMaxEntries = 256;
