@@ -37,6 +37,12 @@ int NearestOf(const Pixel* table, const Indices& indices, int count, const Pixel
   return nearest;
 }
 
+// Only indexed depths hold a table; every other entry reads as the same white, so the first one
+// wins and an empty scan's 0 is the answer.
+int HeldEntries(const Pixel* palette, int bitDepth) {
+  return palette != nullptr && bitDepth <= 8 ? 1 << bitDepth : 0;
+}
+
 struct AllIndices {
   int operator[](int k) const { return k; }
 };
@@ -120,14 +126,12 @@ struct RasterImage::NearestColourCache {
 void RasterImage::ReleaseNearestColourCache(NearestColourCache* cache) { delete cache; }
 
 std::uint8_t RasterImage::NearestPaletteIndex(const Pixel& colour) const {
-  // Without a table every entry reads as the same white, so the first one always wins.
-  if (palette == nullptr) return 0;
-  return static_cast<std::uint8_t>(NearestOf(palette, AllIndices{}, PaletteSize(), colour));
+  return static_cast<std::uint8_t>(
+      NearestOf(palette, AllIndices{}, HeldEntries(palette, bitDepth), colour));
 }
 
 void RasterImage::PrepareNearestColourCache() const {
-  // Only indexed depths hold a table, and theirs has at most 256 entries.
-  const int entries = palette != nullptr ? PaletteSize() : 0;
+  const int entries = HeldEntries(palette, bitDepth);
   if (nearestColourCache == nullptr) {
     nearestColourCache.reset(new (std::nothrow) NearestColourCache);
     if (nearestColourCache == nullptr) return;
