@@ -4,11 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "bench_pictures.h"
 #include "bwshade/image.h"
 
+namespace bwshade::bench {
 namespace {
 
 constexpr int kPhotoWidth = 2048;
@@ -20,13 +21,13 @@ std::uint8_t Level(double value) {
 
 // Smooth colour gradients with sensor-like noise: many distinct colours, most of them repeated
 // somewhere nearby, as in a real photograph.
-void PaintPhotograph(bwshade::RasterImage& image) {
+void PaintPhotograph(RasterImage& image) {
   std::uint32_t noise = 12345;
   for (int x = 0; x < image.Width(); ++x) {
     for (int y = 0; y < image.Height(); ++y) {
       noise = noise * 1664525u + 1013904223u;
       const double grain = static_cast<double>(noise >> 28) - 8.0;
-      bwshade::Pixel& pixel = image.PixelAt(x, y);
+      Pixel& pixel = image.PixelAt(x, y);
       pixel.red = Level(128.0 + 110.0 * std::sin(x / 310.0 + y / 170.0) + grain);
       pixel.green = Level(128.0 + 100.0 * std::cos(x / 230.0 - y / 410.0) + grain);
       pixel.blue = Level(100.0 + 90.0 * std::sin((x + y) / 520.0) + grain);
@@ -34,20 +35,15 @@ void PaintPhotograph(bwshade::RasterImage& image) {
   }
 }
 
-std::string ScratchPath(const char* name) {
-  return std::string(P_tmpdir) + "/bwshade_bench_" + name + ".bmp";
-}
-
 void SaveAtDepth(benchmark::State& state, int depth, const char* name) {
-  bwshade::RasterImage image;
+  RasterImage image;
   image.Resize(kPhotoWidth, kPhotoHeight);
   PaintPhotograph(image);
   image.ChangeBitDepth(depth);
-  const std::string path = ScratchPath(name);
+  const std::string path = ScratchPath(std::string("photograph") + name + ".bmp");
   for (auto _ : state) {
     if (!image.SaveToFile(path.c_str())) state.SkipWithError("save failed");
   }
-  std::remove(path.c_str());
   state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
 }
 
@@ -56,18 +52,17 @@ void BM_SavePhotographAt8Bits(benchmark::State& state) { SaveAtDepth(state, 8, "
 // A table drawn from the picture itself, as a colour reducer would make it: entries crowd where
 // the picture's colours are.
 void BM_SavePhotographAt8BitsOwnTable(benchmark::State& state) {
-  bwshade::RasterImage image;
+  RasterImage image;
   image.Resize(kPhotoWidth, kPhotoHeight);
   PaintPhotograph(image);
   image.ChangeBitDepth(8);
   for (int i = 0; i < 256; ++i) {
     image.SetPaletteEntry(i, image.PixelAt(i * 997 % kPhotoWidth, i * 389 % kPhotoHeight));
   }
-  const std::string path = ScratchPath("own");
+  const std::string path = ScratchPath("photograph-own-table.bmp");
   for (auto _ : state) {
     if (!image.SaveToFile(path.c_str())) state.SkipWithError("save failed");
   }
-  std::remove(path.c_str());
   state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
 }
 void BM_SavePhotographAt4Bits(benchmark::State& state) { SaveAtDepth(state, 4, "4"); }
@@ -75,7 +70,7 @@ void BM_SavePhotographAt1Bit(benchmark::State& state) { SaveAtDepth(state, 1, "1
 
 // The plain scan on its own, as a caller outside a save meets it.
 void BM_NearestPaletteIndexAt8Bits(benchmark::State& state) {
-  bwshade::RasterImage image;
+  RasterImage image;
   image.Resize(kPhotoWidth, 64);
   PaintPhotograph(image);
   image.ChangeBitDepth(8);
@@ -94,3 +89,4 @@ BENCHMARK(BM_SavePhotographAt1Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestPaletteIndexAt8Bits);
 
 }  // namespace
+}  // namespace bwshade::bench

@@ -12,6 +12,8 @@ constexpr int kCellBits = 4;  // 16 x 16 x 16 cells of 16 levels per channel
 constexpr int kCellCount = 1 << (3 * kCellBits);
 constexpr int kCellLevels = 256 >> kCellBits;
 constexpr int kMaxEntries = 256;
+// Two entries are compared faster than a cell is looked up.
+constexpr int kEntriesScannedDirectly = 2;
 // Larger than any squared distance (3 x 255^2), so the first entry becomes the first best.
 constexpr int kNoDistance = 999999;
 
@@ -132,6 +134,10 @@ std::uint8_t RasterImage::NearestPaletteIndex(const Pixel& colour) const {
 
 void RasterImage::PrepareNearestColourCache() const {
   const int entries = HeldEntries(palette, bitDepth);
+  if (entries <= kEntriesScannedDirectly) {
+    nearestColourCache.reset();
+    return;
+  }
   if (nearestColourCache == nullptr) {
     nearestColourCache.reset(new (std::nothrow) NearestColourCache);
     if (nearestColourCache == nullptr) return;
@@ -142,7 +148,7 @@ void RasterImage::PrepareNearestColourCache() const {
 }
 
 std::uint8_t RasterImage::CachedNearestPaletteIndex(const Pixel& colour) const {
-  // Without memory for the cache the plain scan gives the same answers, only slower.
+  // Without the cache the plain scan gives the same answers.
   if (nearestColourCache == nullptr) return NearestPaletteIndex(colour);
   return nearestColourCache->Nearest(colour);
 }
