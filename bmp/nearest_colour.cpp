@@ -95,7 +95,8 @@ struct RasterImage::NearestColourCache {
 
   bool Holds(const Pixel* palette, int count) const {
     return entries == count &&
-           (count == 0 || std::memcmp(table, palette, sizeof(Pixel) * count) == 0);
+           (count == 0 ||
+            std::memcmp(table, palette, sizeof(Pixel) * static_cast<std::size_t>(count)) == 0);
   }
 
   void Reset(const Pixel* palette, int count) {

@@ -63,6 +63,11 @@ std::uint16_t WordAt(const std::uint8_t* row, int x) {
   return static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
 }
 
+void PutWord(std::uint8_t* row, int x, std::uint16_t word) {
+  row[2 * x] = static_cast<std::uint8_t>(word);
+  row[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+}
+
 std::uint16_t WordOf(const Pixel& pixel) {
   return static_cast<std::uint16_t>((pixel.red >> 3) << 11 | (pixel.green >> 2) << 5 |
                                     pixel.blue >> 3);
@@ -84,7 +89,8 @@ bool RasterImage::ReadPixels16(std::FILE* file, std::uint32_t compression, std::
   for (int y = height - 1; y >= 0; --y) {
     const std::size_t got = ended ? 0 : std::fread(row.get(), 1, rowLength, file);
     ended = got < rowLength;
-    const auto wholeWords = static_cast<int>(std::min<std::size_t>(got / 2, width));
+    const auto wholeWords =
+        static_cast<int>(std::min<std::size_t>(got / 2, static_cast<std::size_t>(width)));
     for (int x = 0; x < width; ++x) {
       if (x < wholeWords) {
         word = WordAt(row.get(), x);
@@ -106,9 +112,7 @@ bool RasterImage::WritePixels16(std::FILE* file) const {
   if (row == nullptr) return false;
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) {
-      const std::uint16_t word = WordOf(columns[x][y]);
-      row[2 * x] = static_cast<std::uint8_t>(word);
-      row[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+      PutWord(row.get(), x, WordOf(columns[x][y]));
     }
     if (std::fwrite(row.get(), 1, rowLength, file) < rowLength) return false;
   }

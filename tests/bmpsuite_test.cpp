@@ -147,7 +147,7 @@ struct RgbImage {
   std::vector<std::uint8_t> rgb;  // top row first, three bytes per pixel
   bool Decoded() const { return !rgb.empty(); }
   const std::uint8_t* At(int x, int y) const {
-    return &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+    return &rgb[3 * static_cast<std::size_t>(y * width + x)];
   }
 };
 
@@ -156,7 +156,7 @@ RgbImage DecodeWithStb(const std::string& path) {
   int channels = 0;
   stbi_uc* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
   if (pixels == nullptr) return image;
-  image.rgb.assign(pixels, pixels + 3 * static_cast<std::size_t>(image.width) * image.height);
+  image.rgb.assign(pixels, pixels + 3 * static_cast<std::size_t>(image.width * image.height));
   stbi_image_free(pixels);
   return image;
 }

@@ -52,6 +52,7 @@ struct PackingCase {
   std::vector<int> indices;  // one per pixel, x = 0 first
   Bytes fileBytes;           // decoded to the indices; bits after the last pixel are set
   Bytes encodedBytes;        // what encoding the indices writes
+  Pixel EntryOfPixel(int x) const { return DistinctEntry(indices.at(static_cast<std::size_t>(x))); }
 };
 
 void PrintTo(const PackingCase& packing, std::ostream* out) { *out << packing.name; }
@@ -67,7 +68,7 @@ TEST_P(PackingTest, DecodesIndicesThroughTheTableWithAlpha) {
   ASSERT_TRUE(Decode(image, packing.depth, packing.fileBytes.data(),
                      static_cast<int>(packing.fileBytes.size()), 1));
   for (int x = 0; x < image.Width(); ++x) {
-    EXPECT_EQ(Channels(image.PixelAt(x, 1)), Channels(DistinctEntry(packing.indices[x]))) << x;
+    EXPECT_EQ(Channels(image.PixelAt(x, 1)), Channels(packing.EntryOfPixel(x))) << x;
     EXPECT_EQ(Channels(image.PixelAt(x, 0)), Channels(Colour(255, 255, 255))) << x;
   }
 }
@@ -78,7 +79,7 @@ TEST_P(PackingTest, EncodesOnlyTheBytesThatHoldPixels) {
   ASSERT_TRUE(image.Resize(static_cast<int>(packing.indices.size()), 1));
   ASSERT_TRUE(image.ChangeBitDepth(packing.depth));
   FillDistinctTable(image);
-  for (int x = 0; x < image.Width(); ++x) image.PixelAt(x, 0) = DistinctEntry(packing.indices[x]);
+  for (int x = 0; x < image.Width(); ++x) image.PixelAt(x, 0) = packing.EntryOfPixel(x);
   Bytes row(packing.encodedBytes.size() + 3, 0xEE);
   ASSERT_TRUE(Encode(image, packing.depth, row.data(), static_cast<int>(row.size()), 0));
   Bytes expected = packing.encodedBytes;
