@@ -53,7 +53,7 @@ TEST(NearestPaletteIndexTest, DepthsWithoutTableGiveZero) {
   }
 }
 
-// The specified scan, written out plainly: the first entry of smallest squared distance.
+// The plain scan over every entry: the first one of smallest squared distance.
 int ReferenceNearest(const RasterImage& image, const Pixel& colour) {
   int best = 999999;
   int nearest = 0;
