@@ -76,16 +76,16 @@ bool RasterImage::LoadOpenFile(std::FILE* file) {
   }
   gap = std::max<std::int64_t>(gap, 0);
 
+  bool rowsRead = false;
   if (bitDepth == 16) {
-    ReadPixels16(file, infoHeader.biCompression, gap);
-    return true;
+    rowsRead = ReadPixels16(file, infoHeader.biCompression, gap);
+  } else {
+    SkipForward(file, gap);
+    rowsRead = ReadPixelRows(file, RowLength(bitDepth, width));
   }
-  SkipForward(file, gap);
-  if (!ReadPixelRows(file, RowLength(bitDepth, width))) {
-    ResetAfterFailedLoad();
-    return false;
-  }
-  return true;
+  // Only a row buffer that cannot be had fails here; rows cut short by the file still load.
+  if (!rowsRead) ResetAfterFailedLoad();
+  return rowsRead;
 }
 
 void RasterImage::ReadColourTable(std::FILE* file, std::int64_t entriesInFile) {
