@@ -91,8 +91,12 @@ bool RasterImage::LoadOpenFile(std::FILE* file) {
 void RasterImage::ReadColourTable(std::FILE* file, std::int64_t entriesInFile) {
   const int tableSize = PaletteSize();
   const auto entriesRead = static_cast<int>(std::clamp<std::int64_t>(entriesInFile, 0, tableSize));
-  // An entry that cannot be read keeps its standard colour.
-  for (int i = 0; i < entriesRead; ++i) ReadChecked(&palette[i], 4, 1, file);
+  // An entry that cannot be read in full keeps its standard colour: a short read may have
+  // delivered part of it, so it is read aside first.
+  for (int i = 0; i < entriesRead; ++i) {
+    Pixel entry;
+    if (ReadChecked(&entry, 4, 1, file)) palette[i] = entry;
+  }
   for (int i = entriesRead; i < tableSize; ++i) SetPaletteEntry(i, Pixel{255, 255, 255, 0});
 }
 

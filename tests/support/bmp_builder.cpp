@@ -30,6 +30,10 @@ void AppendQuad(Bytes& bytes, std::uint8_t blue, std::uint8_t green, std::uint8_
   bytes.insert(bytes.end(), {blue, green, red, alpha});
 }
 
+std::array<int, 4> PixelBytes(const Pixel& pixel) {
+  return {pixel.blue, pixel.green, pixel.red, pixel.alpha};
+}
+
 Bytes BuildBmp(const BmpFields& fields) {
   const auto offBits = fields.bfOffBits >= 0
                            ? static_cast<std::uint32_t>(fields.bfOffBits)

@@ -3,8 +3,10 @@
 #ifndef BWSHADE_TESTS_SUPPORT_BMP_BUILDER_H
 #define BWSHADE_TESTS_SUPPORT_BMP_BUILDER_H
 
+#include <array>
 #include <cstdint>
 
+#include "bwshade/pixel.h"
 #include "support/test_files.h"
 
 namespace bwshade::test {
@@ -37,6 +39,9 @@ std::uint16_t Get16(const Bytes& bytes, std::size_t offset);
 // A colour-table entry or pixel in file order: blue, green, red, then alpha or reserved.
 void AppendQuad(Bytes& bytes, std::uint8_t blue, std::uint8_t green, std::uint8_t red,
                 std::uint8_t alpha = 0);
+
+// A pixel's bytes in memory order (blue, green, red, alpha), in a form tests compare and print.
+std::array<int, 4> PixelBytes(const Pixel& pixel);
 
 }  // namespace bwshade::test
 
