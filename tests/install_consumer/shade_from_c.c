@@ -1,8 +1,7 @@
 /* shade_from_c INPUT OUTPUT: converts one picture through the export (ASCII paths only). */
+#include <bwshade/bwshade.h>
 #include <stdio.h>
 #include <stdlib.h>
-
-#include <bwshade/bwshade.h>
 
 static int Widen(const char* narrow, wchar_t* wide, size_t capacity) {
   size_t i = 0;

@@ -1,0 +1,237 @@
+// The bmp2bw host as a user meets it: help and usage errors, one clear line for an input it
+// cannot convert (and no file written), single and batch conversions equal to the library's.
+#ifdef BWSHADE_BMP2BW_PATH
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bwshade/bwshade.h"
+#include "support/bmp_builder.h"
+
+extern char** environ;
+
+namespace bwshade {
+namespace {
+
+using test::BmpFields;
+using test::BuildBmp;
+using test::Bytes;
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::size_t LineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+BmpFields Picture24() {
+  BmpFields fields;
+  fields.biWidth = 3;
+  fields.biHeight = 2;
+  fields.pixels = {0,   255, 0,   9,   9,   9,   200, 200, 200, 0, 0, 0,
+                   129, 129, 129, 128, 128, 128, 0,   255, 255, 0, 0, 0};
+  return fields;
+}
+
+BmpFields Picture32() {
+  BmpFields fields;
+  fields.biBitCount = 32;
+  fields.biWidth = 2;
+  fields.biHeight = 2;
+  fields.pixels = {1, 2, 3, 4, 250, 250, 250, 6, 200, 200, 200, 7, 8, 9, 10, 11};
+  return fields;
+}
+
+class Bmp2bwTest : public ::testing::Test {
+ protected:
+  // Runs bmp2bw with arguments, its output streams going to files outside the work directory.
+  Outcome Run(const std::vector<std::string>& arguments) {
+    const std::string outPath = streams.File("stdout");
+    const std::string errPath = streams.File("stderr");
+    std::vector<std::string> words = {BWSHADE_BMP2BW_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+      ADD_FAILURE() << "bmp2bw did not run to an exit";
+      return {-1, "", ""};
+    }
+    return {WEXITSTATUS(status), AsText(test::ReadFileBytes(outPath)),
+            AsText(test::ReadFileBytes(errPath))};
+  }
+
+  // What the library itself writes for input, converted in a directory of its own.
+  Bytes LibraryOutput(const Bytes& input) {
+    const std::string in = reference.Write("in.bmp", input);
+    const std::string out = reference.File("out.bmp");
+    BMP2BWShade(std::wstring(in.begin(), in.end()).c_str(),
+                std::wstring(out.begin(), out.end()).c_str());
+    return test::ReadFileBytes(out);
+  }
+
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  void ExpectOneComplaint(const Outcome& outcome, const std::string& subject,
+                          const std::string& reason) {
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(LineCount(outcome.err), 1u) << outcome.err;
+    EXPECT_NE(outcome.err.find(subject), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(reason), std::string::npos) << outcome.err;
+  }
+
+  test::ScratchDirectory work;
+  test::ScratchDirectory streams;
+  test::ScratchDirectory reference;
+};
+
+TEST_F(Bmp2bwTest, HelpGoesToStandardOutputAndSucceeds) {
+  for (const char* option : {"--help", "-h"}) {
+    const Outcome outcome = Run({option});
+    EXPECT_EQ(outcome.exitCode, 0) << option;
+    EXPECT_EQ(outcome.out.rfind("Usage: bmp2bw", 0), 0u) << outcome.out;
+    EXPECT_NE(outcome.out.find("-o"), std::string::npos);
+    EXPECT_EQ(outcome.err, "") << option;
+  }
+}
+
+TEST_F(Bmp2bwTest, UsageErrorsExitWithTwoAndAHint) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {},
+      {"--frobnicate", "a.bmp", "b.bmp"},
+      {"-x"},
+      {"only.bmp"},
+      {"a.bmp", "b.bmp", "c.bmp"},
+      {"-o"},
+      {"-o", work.Path()},
+  };
+  for (const auto& arguments : mistakes) {
+    const Outcome outcome = Run(arguments);
+    const std::string shown = arguments.empty() ? "(none)" : arguments[0];
+    EXPECT_EQ(outcome.exitCode, 2) << shown;
+    EXPECT_EQ(outcome.out, "") << shown;
+    EXPECT_NE(outcome.err.find("bmp2bw --help"), std::string::npos) << outcome.err;
+  }
+  EXPECT_NE(Run({"--frobnicate", "a", "b"}).err.find("--frobnicate"), std::string::npos);
+  EXPECT_TRUE(WorkFiles().empty());
+}
+
+TEST_F(Bmp2bwTest, InputItCannotConvertGivesOneLineAndNoFile) {
+  BmpFields rle = Picture24();
+  rle.biCompression = 1;
+  BmpFields topDown = Picture24();
+  topDown.biHeight = -2;
+  BmpFields twoBits = Picture24();
+  twoBits.biBitCount = 2;
+  const Bytes picture = BuildBmp(Picture24());
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"text.bmp", {'h', 'e', 'l', 'l', 'o'}, "not a BMP"},
+      {"empty.bmp", {}, "ends inside"},
+      {"cut.bmp", Bytes(picture.begin(), picture.begin() + 30), "ends inside"},
+      {"rle.bmp", BuildBmp(rle), "compression"},
+      {"topdown.bmp", BuildBmp(topDown), "top-down"},
+      {"twobits.bmp", BuildBmp(twoBits), "bits per pixel"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = work.Write(c.name, c.bytes);
+    ExpectOneComplaint(Run({input, work.File("out.bmp")}), input, c.reason);
+    EXPECT_FALSE(test::FileExists(work.File("out.bmp"))) << c.name;
+  }
+  const std::string missing = work.File("missing.bmp");
+  ExpectOneComplaint(Run({missing, work.File("out.bmp")}), missing, "No such file");
+  EXPECT_FALSE(test::FileExists(work.File("out.bmp")));
+}
+
+TEST_F(Bmp2bwTest, ConversionWritesWhatTheLibraryWrites) {
+  for (const BmpFields& fields : {Picture24(), Picture32()}) {
+    const Bytes input = BuildBmp(fields);
+    const std::string in = work.Write("in.bmp", input);
+    const Outcome outcome = Run({in, work.File("out.bmp")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    const Bytes expected = LibraryOutput(input);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(expected, input);
+    EXPECT_EQ(test::ReadFileBytes(work.File("out.bmp")), expected);
+  }
+}
+
+TEST_F(Bmp2bwTest, UnwritableOutputIsReported) {
+  const std::string in = work.Write("in.bmp", BuildBmp(Picture24()));
+  const std::string out = work.File("missing/out.bmp");
+  ExpectOneComplaint(Run({in, out}), out, "could not be written");
+}
+
+TEST_F(Bmp2bwTest, BatchConvertsEachFileIntoTheDirectory) {
+  std::filesystem::create_directory(work.File("in"));
+  std::filesystem::create_directory(work.File("out"));
+  const Bytes first = BuildBmp(Picture24());
+  const Bytes second = BuildBmp(Picture32());
+  const std::string a = work.Write("in/a.bmp", first);
+  const std::string b = work.Write("in/b.bmp", second);
+  const Outcome outcome = Run({"-o", work.File("out"), a, b});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(test::ReadFileBytes(work.File("out/a.bmp")), LibraryOutput(first));
+  EXPECT_EQ(test::ReadFileBytes(work.File("out/b.bmp")), LibraryOutput(second));
+}
+
+TEST_F(Bmp2bwTest, BatchGoesOnPastABadFileAndReportsIt) {
+  std::filesystem::create_directory(work.File("out"));
+  const Bytes good = BuildBmp(Picture24());
+  const std::string bad = work.Write("bad.bmp", {'x'});
+  const std::string a = work.Write("a.bmp", good);
+  const std::string c = work.Write("c.bmp", good);
+  ExpectOneComplaint(Run({"--output-dir", work.File("out"), a, bad, c}), bad, "ends inside");
+  EXPECT_EQ(test::ReadFileBytes(work.File("out/a.bmp")), LibraryOutput(good));
+  EXPECT_EQ(test::ReadFileBytes(work.File("out/c.bmp")), LibraryOutput(good));
+  EXPECT_FALSE(test::FileExists(work.File("out/bad.bmp")));
+}
+
+TEST_F(Bmp2bwTest, BatchIntoAMissingDirectoryIsReported) {
+  const std::string a = work.Write("a.bmp", BuildBmp(Picture24()));
+  const std::string directory = work.File("nowhere");
+  ExpectOneComplaint(Run({"-o", directory, a}), directory, "not a directory");
+  EXPECT_FALSE(test::FileExists(directory));
+}
+
+}  // namespace
+}  // namespace bwshade
+
+#endif  // BWSHADE_BMP2BW_PATH
