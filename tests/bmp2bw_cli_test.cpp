@@ -229,6 +229,10 @@ TEST_F(Bmp2bwTest, BatchIntoAMissingDirectoryIsReported) {
   const std::string directory = work.File("nowhere");
   ExpectOneComplaint(Run({"-o", directory, a}), directory, "not a directory");
   EXPECT_FALSE(test::FileExists(directory));
+  // An empty directory name is still a batch, not a quiet single conversion of a into b.
+  const std::string b = work.File("b.bmp");
+  ExpectOneComplaint(Run({"-o", "", a, b}), "", "not a directory");
+  EXPECT_FALSE(test::FileExists(b));
 }
 
 }  // namespace

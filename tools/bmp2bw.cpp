@@ -118,6 +118,7 @@ bool Convert(const std::string& input, const std::string& output) {
 }
 
 struct Arguments {
+  bool batch = false;  // -o given, even with an empty directory name
   std::string outputDirectory;
   std::vector<std::string> files;
 };
@@ -141,13 +142,14 @@ Parse ParseArguments(int argc, char** argv, Arguments& arguments) {
         std::fprintf(stderr, "bmp2bw: option %s needs a directory\n", argument.c_str());
         return Parse::kError;
       }
+      arguments.batch = true;
       arguments.outputDirectory = argv[++i];
     } else {
       std::fprintf(stderr, "bmp2bw: unknown option %s\n", argument.c_str());
       return Parse::kError;
     }
   }
-  const bool batch = !arguments.outputDirectory.empty();
+  const bool batch = arguments.batch;
   if ((batch && arguments.files.empty()) || (!batch && arguments.files.size() != 2)) {
     std::fprintf(stderr, "bmp2bw: %s\n",
                  batch ? "no input files given" : "expected an input and an output file");
@@ -173,7 +175,7 @@ int main(int argc, char** argv) {
     case Parse::kRun:
       break;
   }
-  if (arguments.outputDirectory.empty()) {
+  if (!arguments.batch) {
     return Convert(arguments.files[0], arguments.files[1]) ? 0 : kExitFailure;
   }
   if (!IsDirectory(arguments.outputDirectory)) {
