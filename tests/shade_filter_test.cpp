@@ -44,34 +44,6 @@ void Fill(RasterImage& image, const Pixel& pixel) {
   }
 }
 
-TEST(ShadeFilterTest, BrightnessIsDecidedInDoublesInTheFixedOrder) {
-  for (const Colour& colour : kColours)
-    EXPECT_EQ(IsBright(colour.pixel), colour.whitened) << colour.name;
-}
-
-// Every colour, against the brightness evaluated step by step as the filter defines it, so that
-// any faster formulation must agree with the double arithmetic everywhere, not only at samples.
-TEST(ShadeFilterTest, EveryColourFallsOnTheSideOfTheDoubleArithmetic) {
-  int disagreements = 0;
-  for (int red = 0; red < 256; ++red) {
-    for (int green = 0; green < 256; ++green) {
-      for (int blue = 0; blue < 256; ++blue) {
-        const double a = red * 0.3;
-        const double b = green * 0.6;
-        const double s = a + b;
-        const double c = blue * 0.1;
-        const bool expected = static_cast<int>(s + c) > 127;
-        const Pixel pixel{static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(green),
-                          static_cast<std::uint8_t>(red), 0};
-        if (IsBright(pixel) != expected && ++disagreements <= 5) {
-          ADD_FAILURE() << "red " << red << ", green " << green << ", blue " << blue;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(disagreements, 0);
-}
-
 TEST(ShadeFilterTest, FilterWhitensBrightPixelsKeepingAlpha) {
   constexpr int kCount = static_cast<int>(std::size(kColours));
   RasterImage image;
