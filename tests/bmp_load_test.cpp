@@ -132,7 +132,7 @@ TEST_F(BmpLoadTest, EmptyOrCutHeaderResetsAndKeepsTheResolution) {
   other.biYPelsPerMeter = 2222;
   const Bytes whole = BuildBmp(other);
   // The empty file keeps the default signature and so fails on the header reads, not on it.
-  for (std::size_t length : {0, 1, 2, 13, 14, 46, 53}) {
+  for (int length : {0, 1, 2, 13, 14, 46, 53}) {
     EXPECT_FALSE(Load(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))))
         << length;
     ExpectReset();
