@@ -125,6 +125,30 @@ TEST_F(Bmp2bwTest, HelpGoesToStandardOutputAndSucceeds) {
   }
 }
 
+TEST_F(Bmp2bwTest, VersionGoesToStandardOutputAndSucceeds) {
+  const Outcome outcome = Run({"--version"});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out.rfind("bmp2bw ", 0), 0u) << outcome.out;
+  EXPECT_EQ(LineCount(outcome.out), 1u);
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(Bmp2bwTest, DoubleDashEndsTheOptions) {
+  const Bytes input = BuildBmp(Picture24());
+  work.Write("-in.bmp", input);
+  const std::string directory = work.Path();
+  // Relative names that begin with a dash, so only "--" keeps them from being options.
+  const std::string in = "-in.bmp";
+  const std::string out = "--help";
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(directory);
+  const Outcome outcome = Run({"--", in, out});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(test::ReadFileBytes(work.File("--help")), LibraryOutput(input));
+}
+
 TEST_F(Bmp2bwTest, UsageErrorsExitWithTwoAndAHint) {
   const std::vector<std::vector<std::string>> mistakes = {
       {},
