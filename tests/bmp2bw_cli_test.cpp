@@ -198,6 +198,9 @@ TEST_F(Bmp2bwTest, InputItCannotConvertGivesOneLineAndNoFile) {
   }
   const std::string missing = work.File("missing.bmp");
   ExpectOneComplaint(Run({missing, work.File("out.bmp")}), missing, "No such file");
+  const std::string directory = work.File("folder.bmp");
+  std::filesystem::create_directory(directory);
+  ExpectOneComplaint(Run({directory, work.File("out.bmp")}), directory, "is a directory");
   EXPECT_FALSE(test::FileExists(work.File("out.bmp")));
 }
 
