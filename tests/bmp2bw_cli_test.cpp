@@ -251,6 +251,17 @@ TEST_F(Bmp2bwTest, BatchGoesOnPastABadFileAndReportsIt) {
   EXPECT_FALSE(test::FileExists(work.File("out/bad.bmp")));
 }
 
+TEST_F(Bmp2bwTest, BatchSkipsASecondInputOfTheSameName) {
+  std::filesystem::create_directory(work.File("one"));
+  std::filesystem::create_directory(work.File("two"));
+  std::filesystem::create_directory(work.File("out"));
+  const Bytes first = BuildBmp(Picture24());
+  const std::string a = work.Write("one/a.bmp", first);
+  const std::string sameName = work.Write("two/a.bmp", BuildBmp(Picture32()));
+  ExpectOneComplaint(Run({"-o", work.File("out"), a, sameName}), sameName, "same file name");
+  EXPECT_EQ(test::ReadFileBytes(work.File("out/a.bmp")), LibraryOutput(first));
+}
+
 TEST_F(Bmp2bwTest, BatchIntoAMissingDirectoryIsReported) {
   const std::string a = work.Write("a.bmp", BuildBmp(Picture24()));
   const std::string directory = work.File("nowhere");

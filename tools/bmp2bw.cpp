@@ -3,11 +3,13 @@
 // The export reports nothing, so the host judges each input with the image module first and
 // checks the output afterwards, and says on stderr what went wrong.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,11 @@ bool Convert(const std::string& input, const std::string& output) {
     Complain(output, "file name is not valid UTF-8");
     return false;
   }
+  // An existing output that cannot be replaced would otherwise pass the check below unchanged.
+  if (access(output.c_str(), F_OK) == 0 && access(output.c_str(), W_OK) != 0) {
+    Complain(output, std::strerror(errno));
+    return false;
+  }
   BMP2BWShade(wideInput.c_str(), wideOutput.c_str());
   if (!OutputIsComplete(output)) {
     Complain(output, "could not be written");
@@ -183,7 +190,14 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   bool allConverted = true;
+  std::set<std::string> outputNames;
   for (const std::string& input : arguments.files) {
+    // Two inputs of one name from different folders would silently overwrite each other.
+    if (!outputNames.insert(BaseName(input)).second) {
+      Complain(input, "has the same file name as an earlier input; skipped");
+      allConverted = false;
+      continue;
+    }
     allConverted =
         Convert(input, arguments.outputDirectory + "/" + BaseName(input)) && allConverted;
   }
