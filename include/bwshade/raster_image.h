@@ -1,6 +1,7 @@
 // The in-memory raster image of bwshade: pixels held whole, column by column, with a bit depth
 // that says how the image is read from and written to a BMP file, an optional colour table and a
-// resolution. No operation throws, prints or logs; a false result is the only report of failure.
+// resolution. No operation prints or logs; a false result is the only report of failure, and only
+// construction throws (std::bad_alloc, when not even one pixel can be allocated).
 #ifndef BWSHADE_RASTER_IMAGE_H
 #define BWSHADE_RASTER_IMAGE_H
 
