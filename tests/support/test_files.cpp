@@ -31,7 +31,7 @@ std::string ScratchDirectory::Write(const std::string& name, const Bytes& bytes)
   return file;
 }
 
-Bytes ReadFileBytes(const std::string& path) {
+Bytes ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

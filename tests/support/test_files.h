@@ -3,6 +3,7 @@
 #define BWSHADE_TESTS_SUPPORT_TEST_FILES_H
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class ScratchDirectory {
 };
 
 // The whole content of a file; empty when it cannot be read.
-Bytes ReadFileBytes(const std::string& path);
+Bytes ReadFileBytes(const std::filesystem::path& path);
 bool FileExists(const std::string& path);
 // A file shipped in tests/data.
 std::string DataFile(const std::string& relativePath);
