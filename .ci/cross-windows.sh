@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds bwshade.dll with MinGW-w64 and runs every test under Wine: the unit tests and the DLL
+# host under three ANSI code pages, which compares its output bytes with the native build's.
+# Checks that the DLL exports BMP2BWShade alone, at ordinal 1, and imports only what Windows has.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash .ci/install-packages.sh googletest g++-mingw-w64-x86-64-posix wine wine64 locales
+
+build=build-windows
+dll=$build/bwshade.dll
+
+check_exports() {
+  local table ordinals names
+  table=$(x86_64-w64-mingw32-objdump -p "$dll")
+  ordinals=$(sed -n '/^Export Address Table -- Ordinal Base/,/^$/p' <<<"$table" |
+    sed -n 's/.*+base\[ *\([0-9]*\)\].*/\1/p')
+  names=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" |
+    sed -n 's/^\s*\[ *[0-9]*\] //p')
+  if [[ "$ordinals" != 1 || "$names" != BMP2BWShade ]]; then
+    echo "$dll must export BMP2BWShade alone, at ordinal 1; it exports:" >&2
+    printf 'ordinals: %s\nnames: %s\n' "$ordinals" "$names" >&2
+    return 1
+  fi
+  echo "$dll exports BMP2BWShade alone, at ordinal 1"
+}
+
+# KERNEL32 and the C runtime that every Windows installs; no MinGW runtime DLL.
+check_imports() {
+  local imports foreign
+  imports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p')
+  foreign=$(grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$' <<<"$imports" ||
+    true)
+  if [[ -n "$foreign" ]]; then
+    echo "$dll imports DLLs that a host may not have:" $foreign >&2
+    return 1
+  fi
+  echo "$dll imports only" $imports
+}
+
+stop_wine() { WINEPREFIX="$PWD/$build/wineprefix" wineserver -k 2>/dev/null || true; }
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBWSHADE_WARNINGS_AS_ERRORS=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
+cmake --build "$build" -j"$(nproc)"
+check_exports
+check_imports
+trap stop_wine EXIT
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
