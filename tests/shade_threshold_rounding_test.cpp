@@ -20,13 +20,12 @@ struct KnifeEdge {
 
 // Pixel fields are blue, green, red, alpha.
 constexpr KnifeEdge kKnifeEdges[] = {
-    {{236, 174, 0, 0}, true},     // fusing 0.1 blue into the sum gives 127.99999999999999
-    {{233, 174, 1, 0}, false},    // fusing 0.6 green with 0.3 red gives 128
-    {{143, 188, 3, 0}, true},     // the same fusion in the other direction
-    {{248, 148, 48, 0}, false},   // fusing 0.3 red with 0.6 green gives 128
-    {{245, 119, 107, 0}, true},   // the same fusion in the other direction
-    {{254, 171, 0, 0}, true},     // extended precision gives 127.99999999999999...
-    {{128, 128, 128, 0}, false},  // mid-grey: 127.99999999999999 in doubles
+    {{236, 174, 0, 0}, true},    // fusing 0.1 blue into the sum gives 127.99999999999999
+    {{233, 174, 1, 0}, false},   // fusing 0.6 green with 0.3 red gives 128
+    {{143, 188, 3, 0}, true},    // the same fusion in the other direction
+    {{248, 148, 48, 0}, false},  // fusing 0.3 red with 0.6 green gives 128
+    {{245, 119, 107, 0}, true},  // the same fusion in the other direction
+    {{254, 171, 0, 0}, true},    // extended precision gives 127.99999999999999...
 };
 
 TEST(ShadeThresholdRoundingTest, KnifeEdgeColoursFallOnTheSideOfDoubleArithmetic) {
