@@ -11,18 +11,18 @@ std::filesystem::path TargetInputDirectory() {
 }
 
 ::testing::AssertionResult MatchesNativeOutput(const std::filesystem::path& output,
-                                               const std::filesystem::path& inputName) {
+                                               const std::filesystem::path& picturePath) {
   const Bytes expected =
-      ReadFileBytes(std::filesystem::u8path(BWSHADE_NATIVE_OUTPUT_DIR) / inputName);
+      ReadFileBytes(std::filesystem::u8path(BWSHADE_NATIVE_OUTPUT_DIR) / picturePath);
   if (expected.empty()) {
-    return ::testing::AssertionFailure() << "the native build wrote nothing for " << inputName;
+    return ::testing::AssertionFailure() << "the native build wrote nothing for " << picturePath;
   }
   const Bytes actual = ReadFileBytes(output);
   if (actual == expected) return ::testing::AssertionSuccess();
   const auto parting =
       std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
   return ::testing::AssertionFailure()
-         << output << " holds " << actual.size() << " bytes, the native output for " << inputName
+         << output << " holds " << actual.size() << " bytes, the native output for " << picturePath
          << " " << expected.size() << "; they part at byte " << (parting.first - actual.begin());
 }
 

@@ -9,12 +9,16 @@
 
 namespace bwshade::test {
 
+// The pictures under it, at paths relative to it, include these two.
+constexpr const char* kEightBitPicture = "g/pal8.bmp";
+constexpr const char* kTwentyFourBitPicture = "g/rgb24.bmp";
+
 std::filesystem::path TargetInputDirectory();
 
-// Success when the file at output holds exactly the native build's output for the input of
-// that file name; otherwise says where the bytes part.
+// Success when the file at output holds exactly the native build's output for the picture at
+// picturePath (relative to TargetInputDirectory()); otherwise says where the bytes part.
 ::testing::AssertionResult MatchesNativeOutput(const std::filesystem::path& output,
-                                               const std::filesystem::path& inputName);
+                                               const std::filesystem::path& picturePath);
 
 }  // namespace bwshade::test
 

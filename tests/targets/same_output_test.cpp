@@ -17,11 +17,13 @@ TEST(SameOutputTest, EveryPictureComesOutAsTheNativeBuildWritesIt) {
   ASSERT_NE(shade, nullptr);
   const ScratchDirectory scratch;
   bool anyPicture = false;
-  for (const auto& entry : std::filesystem::directory_iterator(TargetInputDirectory())) {
-    const std::filesystem::path name = entry.path().filename();
-    const std::filesystem::path output = std::filesystem::path(scratch.Path()) / name;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TargetInputDirectory())) {
+    if (entry.path().extension() != ".bmp") continue;
+    const auto picture = std::filesystem::relative(entry.path(), TargetInputDirectory());
+    const auto output = std::filesystem::path(scratch.Path()) / picture;
+    std::filesystem::create_directories(output.parent_path());
     EXPECT_EQ(shade(entry.path().wstring().c_str(), output.wstring().c_str()), 999);
-    EXPECT_TRUE(MatchesNativeOutput(output, name));
+    EXPECT_TRUE(MatchesNativeOutput(output, picture));
     anyPicture = true;
   }
   EXPECT_TRUE(anyPicture) << "no pictures in " << TargetInputDirectory();

@@ -1,5 +1,5 @@
-# Builds bmp2bw for the build machine and converts every picture of INPUT_DIR into OUTPUT_DIR:
-# the bytes that a cross-built target must write for the same pictures.
+# Builds shade_outputs for the build machine and runs it: the native build's outputs for every
+# picture under INPUT_DIR land in OUTPUT_DIR, for the cross-built targets to match.
 #   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DGENERATOR=... -DINPUT_DIR=... -DOUTPUT_DIR=... -P
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
@@ -12,10 +12,8 @@ endfunction()
 unset(ENV{CC})
 unset(ENV{CXX})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
-    -DBWSHADE_BUILD_TESTS=OFF)
-run(${CMAKE_COMMAND} --build ${BINARY_DIR} --target bmp2bw)
+    -DBWSHADE_BUILD_TESTS=ON -DBWSHADE_BUILD_TOOLS=OFF)
+run(${CMAKE_COMMAND} --build ${BINARY_DIR} --target shade_outputs)
 
 file(REMOVE_RECURSE ${OUTPUT_DIR})
-file(MAKE_DIRECTORY ${OUTPUT_DIR})
-file(GLOB inputs ${INPUT_DIR}/*.bmp)
-run(${BINARY_DIR}/tools/bmp2bw -o ${OUTPUT_DIR} ${inputs})
+run(${BINARY_DIR}/tests/targets/shade_outputs ${INPUT_DIR} ${OUTPUT_DIR})

@@ -63,10 +63,10 @@ class CodePagePathTest : public ::testing::Test {
 
   fs::path InScratch(const std::wstring& name) const { return fs::path(scratch.Path()) / name; }
 
-  // A copy of a target input under a name of the test's choosing.
-  fs::path CopyOfInput(const char* inputName, const std::wstring& name) const {
+  // A copy of a target picture under a name of the test's choosing.
+  fs::path CopyOfPicture(const char* picture, const std::wstring& name) const {
     const fs::path copy = InScratch(name);
-    fs::copy_file(TargetInputDirectory() / inputName, copy);
+    fs::copy_file(TargetInputDirectory() / picture, copy);
     return copy;
   }
 
@@ -83,12 +83,12 @@ TEST_F(CodePagePathTest, RunsUnderTheCodePageCTestAskedFor) {
 
 TEST_F(CodePagePathTest, HeldCharactersNameTheirFiles) {
   for (const std::wstring& character : characters->held) {
-    for (const char* inputName : {"pal8.bmp", "rgb24.bmp"}) {
-      const std::wstring stem = fs::path(inputName).stem().wstring();
-      const fs::path input = CopyOfInput(inputName, stem + L"-in-" + character + L".bmp");
+    for (const char* picture : {kEightBitPicture, kTwentyFourBitPicture}) {
+      const std::wstring stem = fs::path(picture).stem().wstring();
+      const fs::path input = CopyOfPicture(picture, stem + L"-in-" + character + L".bmp");
       const fs::path output = InScratch(stem + L"-out-" + character + L".bmp");
       EXPECT_EQ(shade(input.c_str(), output.c_str()), 999);
-      EXPECT_TRUE(MatchesNativeOutput(output, inputName));
+      EXPECT_TRUE(MatchesNativeOutput(output, picture));
     }
   }
 }
@@ -100,7 +100,8 @@ TEST_F(CodePagePathTest, RefusedInputCharactersOpenNoFile) {
   ASSERT_FALSE(missingInputResult.empty());
   for (const RefusedCharacter& refused : characters->refused) {
     // The decoy is the file that a lax conversion would open in place of the real input.
-    if (!refused.laxSubstitute.empty()) CopyOfInput("rgb24.bmp", L"in-" + refused.laxSubstitute);
+    if (!refused.laxSubstitute.empty())
+      CopyOfPicture(kTwentyFourBitPicture, L"in-" + refused.laxSubstitute);
     const fs::path output = InScratch(L"out.bmp");
     fs::remove(output);
     EXPECT_EQ(shade(InScratch(L"in-" + refused.character).c_str(), output.c_str()), 999);
@@ -110,7 +111,7 @@ TEST_F(CodePagePathTest, RefusedInputCharactersOpenNoFile) {
 }
 
 TEST_F(CodePagePathTest, RefusedOutputCharactersWriteNoFile) {
-  const fs::path input = CopyOfInput("rgb24.bmp", L"in.bmp");
+  const fs::path input = CopyOfPicture(kTwentyFourBitPicture, L"in.bmp");
   for (const RefusedCharacter& refused : characters->refused) {
     const std::set<fs::path> before = FileNames(scratch.Path());
     EXPECT_EQ(shade(input.c_str(), InScratch(L"out-" + refused.character).c_str()), 999);

@@ -22,10 +22,11 @@ TEST(ExportLookupTest, ThroughOrdinalOneAnEightAndATwentyFourBitPictureConvert) 
   const ShadeFunction byOrdinal = LookUpExport(MAKEINTRESOURCEA(1));
   ASSERT_NE(byOrdinal, nullptr);
   const ScratchDirectory scratch;
-  for (const char* name : {"pal8.bmp", "rgb24.bmp"}) {
-    const std::filesystem::path output = std::filesystem::path(scratch.Path()) / name;
-    EXPECT_EQ(byOrdinal((TargetInputDirectory() / name).c_str(), output.c_str()), 999);
-    EXPECT_TRUE(MatchesNativeOutput(output, name));
+  for (const char* picture : {kEightBitPicture, kTwentyFourBitPicture}) {
+    const auto output =
+        std::filesystem::path(scratch.Path()) / std::filesystem::path(picture).filename();
+    EXPECT_EQ(byOrdinal((TargetInputDirectory() / picture).c_str(), output.c_str()), 999);
+    EXPECT_TRUE(MatchesNativeOutput(output, picture));
   }
 }
 
