@@ -33,12 +33,13 @@ struct CodePageCharacters {
 
 const std::wstring kUnpairedSurrogate = L"\xD800";
 
-// In 1252 a lax conversion best-fits U+0100 (A with macron) to "A" and turns U+4E2D (a CJK
-// ideograph) into the default "?"; in 932 it best-fits e-acute to "e"; in UTF-8 only an
-// unpaired surrogate fails, and a lax conversion makes it U+FFFD.
+// U+30BD (katakana so) is 0x83 0x5C in 932, its second byte a backslash. In 1252 a lax conversion
+// best-fits U+0100 (A with macron) to "A" and turns U+4E2D (a CJK ideograph) into the default "?";
+// in 932 it best-fits e-acute to "e"; in UTF-8 only an unpaired surrogate fails, and a lax
+// conversion makes it U+FFFD.
 const CodePageCharacters kCodePages[] = {
     {1252, {L"\u00E9"}, {{L"\u0100", L"A"}, {L"\u4E2D", L""}, {kUnpairedSurrogate, L""}}},
-    {932, {L"\u4E2D"}, {{L"\u00E9", L"e"}, {kUnpairedSurrogate, L""}}},
+    {932, {L"\u4E2D", L"\u30BD"}, {{L"\u00E9", L"e"}, {kUnpairedSurrogate, L""}}},
     {CP_UTF8, {L"\u00E9", L"\u4E2D"}, {{kUnpairedSurrogate, L"\uFFFD"}}},
 };
 
