@@ -37,7 +37,16 @@ check_imports() {
   echo "$dll imports only" $imports
 }
 
-stop_wine() { WINEPREFIX="$PWD/$build/wineprefix" wineserver -k 2>/dev/null || true; }
+# Ends the wineserver of the build's prefix and any of Wine's own services that outlive it.
+stop_wine() {
+  local prefix=$PWD/$build/wineprefix environ
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  for environ in /proc/[0-9]*/environ; do
+    if grep -qszxF "WINEPREFIX=$prefix" "$environ"; then
+      kill "$(basename "$(dirname "$environ")")" 2>/dev/null || true
+    fi
+  done
+}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBWSHADE_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
