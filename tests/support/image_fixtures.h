@@ -1,0 +1,61 @@
+// Small in-memory images for tests: pixels as comparable byte arrays, images with a pixel of
+// their own at every position, and resolutions that only a load can set.
+#ifndef BWSHADE_TESTS_SUPPORT_IMAGE_FIXTURES_H
+#define BWSHADE_TESTS_SUPPORT_IMAGE_FIXTURES_H
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "bwshade/image.h"
+#include "support/bmp_builder.h"
+#include "support/test_files.h"
+
+namespace bwshade::test {
+
+// blue, green, red, alpha: gtest prints these, unlike a Pixel.
+using PixelBytes = std::array<int, 4>;
+
+inline PixelBytes BytesOf(const Pixel& pixel) {
+  return {pixel.blue, pixel.green, pixel.red, pixel.alpha};
+}
+
+inline Pixel Grey(int level, int alpha = 0) {
+  const auto value = static_cast<std::uint8_t>(level);
+  return Pixel{value, value, value, static_cast<std::uint8_t>(alpha)};
+}
+
+// A pixel that names its position: red x, green y, blue 100 + x + y, alpha 1.
+inline Pixel PositionPixel(int x, int y) {
+  return Pixel{static_cast<std::uint8_t>(100 + x + y), static_cast<std::uint8_t>(y),
+               static_cast<std::uint8_t>(x), 1};
+}
+
+inline void FillWithPositions(RasterImage& image) {
+  for (int x = 0; x < image.Width(); ++x) {
+    for (int y = 0; y < image.Height(); ++y) image.PixelAt(x, y) = PositionPixel(x, y);
+  }
+}
+
+// Every pixel, column by column, for comparing whole images.
+inline std::vector<PixelBytes> AllPixels(const RasterImage& image) {
+  std::vector<PixelBytes> pixels;
+  for (int x = 0; x < image.Width(); ++x) {
+    for (int y = 0; y < image.Height(); ++y) pixels.push_back(BytesOf(image.PixelAt(x, y)));
+  }
+  return pixels;
+}
+
+// Loads a 1 x 1 24-bit file stating the given pixels per metre, the one way to set any value.
+inline void LoadWithResolution(RasterImage& image, std::int32_t horizontal, std::int32_t vertical) {
+  BmpFields fields;
+  fields.biXPelsPerMeter = horizontal;
+  fields.biYPelsPerMeter = vertical;
+  fields.pixels = {10, 20, 30, 0};
+  const ScratchDirectory directory;
+  image.LoadFromFile(directory.Write("resolution.bmp", BuildBmp(fields)).c_str());
+}
+
+}  // namespace bwshade::test
+
+#endif  // BWSHADE_TESTS_SUPPORT_IMAGE_FIXTURES_H
