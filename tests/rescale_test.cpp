@@ -172,13 +172,30 @@ TEST(RescaleTest, BilinearLevelsOfSmallImages) {
   }
 }
 
-TEST(RescaleTest, BlueSumsInItsOwnGroupingAndFallsShort) {
-  RasterImage image;
-  FillGreyLevels(image, 2, 2, {3, 3, 3, 3});
-  ASSERT_TRUE(Rescale(image, 'W', 6));
-  ASSERT_EQ(image.Height(), 6);
-  // tx = 0.4, ty = 0.2: red and green come to 3, blue just short of it.
-  EXPECT_EQ(BytesOf(image.PixelAt(2, 1)), (PixelBytes{2, 3, 3, 0}));
+struct UniformCase {
+  int level;
+  int n;
+  int x, y;
+  PixelBytes expected;
+};
+
+// A 2 x 2 image of one grey rescaled with mode W: the weights and sums, each formed in its exact
+// order, fall just short of the level at some positions, and truncation shows it.
+TEST(RescaleTest, UniformAreasComeOutInTheExactArithmetic) {
+  const UniformCase cases[] = {
+      {3, 6, 2, 1, {2, 3, 3, 0}},      // tx 0.4, ty 0.2: blue's own grouping falls short
+      {15, 4, 1, 2, {15, 15, 15, 0}},  // w00 as ((1 - tx) - ty) + w11, not (1 - tx)(1 - ty)
+      {21, 4, 2, 1, {20, 20, 20, 0}},  // w01 as ty - w11
+      {15, 4, 2, 1, {14, 14, 14, 0}},  // w10 as tx - w11
+  };
+  for (const UniformCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.level << " W " << c.n);
+    RasterImage image;
+    FillGreyLevels(image, 2, 2, {c.level, c.level, c.level, c.level});
+    ASSERT_TRUE(Rescale(image, 'W', c.n));
+    ASSERT_EQ(image.Height(), c.n);
+    EXPECT_EQ(BytesOf(image.PixelAt(c.x, c.y)), c.expected);
+  }
 }
 
 TEST(RescaleTest, OnlyTheCornerKeepsItsAlpha) {
@@ -211,6 +228,24 @@ TEST(RescaleTest, OwnSizeKeepsEveryColourAcrossManyRows) {
     for (int y = 0; y < kHeight; ++y) {
       PixelBytes expected = BytesOf(original.PixelAt(x, y));
       if (x != kWidth - 1 || y != kHeight - 1) expected[3] = 0;
+      ASSERT_EQ(BytesOf(image.PixelAt(x, y)), expected) << x << ", " << y;
+    }
+  }
+}
+
+TEST(RescaleTest, ShrinkingOntoWholePositionsPicksSourcePixelsAcrossManyRows) {
+  // 5 x 1999 to 2 x 1000: target (j, i) samples source (4j, 2i) exactly, in several bands.
+  RasterImage image;
+  image.Resize(5, 1999);
+  FillWithPositions(image);
+  RasterImage original(image);
+  ASSERT_TRUE(Rescale(image, 'H', 1000));
+  ASSERT_EQ(image.Width(), 2);
+  ASSERT_EQ(image.Height(), 1000);
+  for (int x = 0; x < 2; ++x) {
+    for (int y = 0; y < 1000; ++y) {
+      PixelBytes expected = BytesOf(original.PixelAt(4 * x, 2 * y));
+      if (x != 1 || y != 999) expected[3] = 0;
       ASSERT_EQ(BytesOf(image.PixelAt(x, y)), expected) << x << ", " << y;
     }
   }

@@ -1,6 +1,7 @@
 // Bilinear resampling in place. The arithmetic of every pixel is fixed to the last bit; only the
 // way the source is walked is free, so it goes column by column through bands of target rows,
-// with each band's row positions worked out once.
+// with each band's row positions worked out once, and the larger of the old and the new picture
+// is never copied.
 #include "bwshade/rescale.h"
 
 #include <algorithm>
@@ -174,24 +175,52 @@ void FillLastRow(const Job& job) {
       job.source.PixelAt(job.from.width - 1, sourceRow);
 }
 
+void Resample(const Job& job) {
+  FillUpperRows(job);
+  FillLastRow(job);
+}
+
+std::int64_t PixelCount(Size size) { return std::int64_t{size.width} * size.height; }
+
+// Fewer new pixels than old: the result is worked out beside the image, which stays the source,
+// and then moved in, so the larger picture is never copied.
+bool ResampleBeside(RasterImage& image, Size from, Size to) {
+  RasterImage result;
+  if (!result.Resize(to.width, to.height)) return false;
+  Resample(Job{image, result, from, to});
+  if (!image.Resize(to.width, to.height)) return false;
+  image.ChangeBitDepth(24);
+  for (int x = 0; x < to.width; ++x) {
+    const Pixel* column = result.ColumnPixels(x);
+    std::copy(column, column + to.height, image.ColumnPixels(x));
+  }
+  return true;
+}
+
+// At least as many new pixels as old: the old ones are copied aside and the image refilled.
+bool ResampleFromCopy(RasterImage& image, Size from, Size to) {
+  RasterImage source(image);
+  // A copy cut short for lack of storage would resample the wrong picture.
+  if (source.Width() != from.width || source.Height() != from.height) return false;
+  if (!image.Resize(to.width, to.height)) return false;
+  image.ChangeBitDepth(24);
+  Resample(Job{source, image, from, to});
+  return true;
+}
+
 }  // namespace
 
 bool Rescale(RasterImage& image, char mode, int n) {
   const char upperMode = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
-  RasterImage source(image);
-  const Size from{source.Width(), source.Height()};
-  // A copy cut short for lack of storage would resample the wrong picture.
-  if (from.width != image.Width() || from.height != image.Height()) return false;
+  // Copying an image reads its resolution in dots per inch, which sets an unset one to 3780.
+  // Every call has that effect, also when it refuses or needs no copy.
+  image.VerticalDpi();
+  image.HorizontalDpi();
+  const Size from{image.Width(), image.Height()};
   Size to{};
-  if (!TargetSize(upperMode, n, from, to) || !IsStorableSize(to.width, to.height) ||
-      !image.Resize(to.width, to.height)) {
-    return false;
-  }
-  image.ChangeBitDepth(24);
-  const Job job{source, image, from, to};
-  FillUpperRows(job);
-  FillLastRow(job);
-  return true;
+  if (!TargetSize(upperMode, n, from, to) || !IsStorableSize(to.width, to.height)) return false;
+  return PixelCount(to) < PixelCount(from) ? ResampleBeside(image, from, to)
+                                           : ResampleFromCopy(image, from, to);
 }
 
 }  // namespace bwshade

@@ -25,10 +25,11 @@ inline Pixel Grey(int level, int alpha = 0) {
   return Pixel{value, value, value, static_cast<std::uint8_t>(alpha)};
 }
 
-// A pixel that names its position: red x, green y, blue 100 + x + y, alpha 1.
+// A pixel that names its position: red x, green y, blue 100 + x + y + 37 * (y / 256), alpha 1,
+// all modulo 256; blue tells apart rows that are a multiple of 256 apart.
 inline Pixel PositionPixel(int x, int y) {
-  return Pixel{static_cast<std::uint8_t>(100 + x + y), static_cast<std::uint8_t>(y),
-               static_cast<std::uint8_t>(x), 1};
+  return Pixel{static_cast<std::uint8_t>(100 + x + y + 37 * (y / 256)),
+               static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x), 1};
 }
 
 inline void FillWithPositions(RasterImage& image) {
