@@ -87,16 +87,30 @@ Weights WeightsAt(double tx, double ty) {
   return Weights{((1.0 - tx) - ty) + w11, tx - w11, ty - w11, w11};
 }
 
+// Every byte as a double, the same values a conversion gives, looked up rather than converted:
+// four neighbours of three channels make twelve conversions a pixel.
+struct ByteDoubles {
+  double value[256];
+  constexpr ByteDoubles() : value() {
+    for (int i = 0; i < 256; ++i) value[i] = i;
+  }
+};
+constexpr ByteDoubles kByteDoubles;
+
+double AsDouble(std::uint8_t byte) { return kByteDoubles.value[byte]; }
+
 // Red and green add their terms in this order, blue in its own; the last bit of a sum depends on
 // it and truncation makes that bit visible, so neither grouping may change.
 std::uint8_t RedGreenLevel(std::uint8_t c00, std::uint8_t c10, std::uint8_t c01, std::uint8_t c11,
                            const Weights& w) {
-  return Level(((c10 * w.w10 + c01 * w.w01) + c11 * w.w11) + c00 * w.w00);
+  return Level(((AsDouble(c10) * w.w10 + AsDouble(c01) * w.w01) + AsDouble(c11) * w.w11) +
+               AsDouble(c00) * w.w00);
 }
 
 std::uint8_t BlueLevel(std::uint8_t c00, std::uint8_t c10, std::uint8_t c01, std::uint8_t c11,
                        const Weights& w) {
-  return Level(((c11 * w.w11 + c00 * w.w00) + c10 * w.w10) + c01 * w.w01);
+  return Level(((AsDouble(c11) * w.w11 + AsDouble(c00) * w.w00) + AsDouble(c10) * w.w10) +
+               AsDouble(c01) * w.w01);
 }
 
 Pixel BlendFour(const Pixel& p00, const Pixel& p10, const Pixel& p01, const Pixel& p11, double tx,
