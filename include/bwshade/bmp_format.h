@@ -63,10 +63,10 @@ struct InfoHeader {
 bool ReadChecked(void* buffer, int itemSize, int itemCount, std::FILE* file);
 
 // The file header of the file at path, read field by field. A file that cannot be opened gives
-// bfType 0; fields beyond the end of a short file keep their defaults.
+// bfType 0; fields beyond the end of a short file, or cut by it, keep their defaults.
 FileHeader ReadFileHeader(const char* path);
 // The info header at bytes 14 to 53 of the file at path, whatever its file header says; fields
-// beyond the end of the file, or of a file that cannot be opened, keep their defaults.
+// beyond or cut by the end of the file, or of a file that cannot be opened, keep their defaults.
 InfoHeader ReadInfoHeader(const char* path);
 // biBitCount of ReadInfoHeader(path); 0 for a file that cannot be opened.
 int ReadBitCount(const char* path);

@@ -30,6 +30,7 @@ class RasterImage {
   RasterImage();
   // A deep copy: depth, size, colour table and pixels. Reads the source's resolution in whole
   // dots per inch, so an unset source resolution becomes 3780 and the copy's may differ by one.
+  // Without storage for the source's size the copy stays 1 x 1 (its top-left pixel), no throw.
   RasterImage(RasterImage& source);
   ~RasterImage();
   RasterImage& operator=(const RasterImage&) = delete;
@@ -67,7 +68,8 @@ class RasterImage {
   // Resolution in dots per inch, truncated; an unset resolution is first set to 3780 per metre.
   int HorizontalDpi();
   int VerticalDpi();
-  // Sets both resolutions from dots per inch (0 makes a resolution unset again).
+  // Sets both resolutions from dots per inch, truncated (0 makes a resolution unset again); a
+  // value beyond the 32-bit range of pixels per metre saturates.
   void SetResolutionDpi(int horizontalDpi, int verticalDpi);
   // Resolution in pixels per metre as stored; 0 means unset.
   int HorizontalResolution() const;

@@ -6,10 +6,11 @@
 
 namespace bwshade {
 
-// Resamples image to a new size chosen by mode (case-insensitive): 'P' n percent of both sides,
-// 'W' width n, 'H' height n, 'F' the longer side n; the other side keeps the aspect, every side at
-// least 1. The result is 24 bits without colour table. False for another mode or a size beyond
-// the image-size limit, the image then unchanged; an unset resolution becomes 3780 either way.
+// Resamples image bilinearly to a new size chosen by mode (case-insensitive): 'P' n percent of
+// both sides, 'W' width n, 'H' height n, 'F' the longer side n; the other side keeps the aspect,
+// every side at least 1. The result is 24 bits without colour table. False for another mode, a
+// percentage product n x side beyond 32 bits, a size outside IsStorableSize or storage that
+// cannot be obtained, the image then unchanged; an unset resolution becomes 3780 either way.
 bool Rescale(RasterImage& image, char mode, int n);
 
 }  // namespace bwshade
