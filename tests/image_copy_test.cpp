@@ -9,10 +9,10 @@ namespace bwshade {
 namespace {
 
 using test::AllPixels;
-using test::BytesOf;
 using test::FillWithPositions;
 using test::LoadWithResolution;
 using test::PixelBytes;
+using test::Quad;
 
 TEST(ImageCopyTest, CopiesDepthSizeAndEveryPixelWithItsAlpha) {
   for (int depth : {1, 4, 8, 16, 24, 32}) {
@@ -38,10 +38,10 @@ TEST(ImageCopyTest, CopiesEveryEntryOfAColourTableOfItsOwn) {
     source.SetPaletteEntry(0, Pixel{1, 2, 3, 4});
     source.SetPaletteEntry(last, Pixel{5, 6, 7, 8});
     RasterImage copy(source);
-    EXPECT_EQ(BytesOf(copy.PaletteEntry(0)), (PixelBytes{1, 2, 3, 4}));
-    EXPECT_EQ(BytesOf(copy.PaletteEntry(last)), (PixelBytes{5, 6, 7, 8}));
+    EXPECT_EQ(PixelBytes(copy.PaletteEntry(0)), (Quad{1, 2, 3, 4}));
+    EXPECT_EQ(PixelBytes(copy.PaletteEntry(last)), (Quad{5, 6, 7, 8}));
     source.SetPaletteEntry(0, Pixel{9, 9, 9, 9});
-    EXPECT_EQ(BytesOf(copy.PaletteEntry(0)), (PixelBytes{1, 2, 3, 4}));
+    EXPECT_EQ(PixelBytes(copy.PaletteEntry(0)), (Quad{1, 2, 3, 4}));
   }
 }
 
@@ -52,8 +52,8 @@ TEST(ImageCopyTest, CopyOwnsItsPixels) {
   RasterImage copy(source);
   copy.PixelAt(2, 3) = Pixel{0, 0, 0, 0};
   source.PixelAt(1, 1) = Pixel{0, 0, 0, 0};
-  EXPECT_EQ(BytesOf(source.PixelAt(2, 3)), BytesOf(test::PositionPixel(2, 3)));
-  EXPECT_EQ(BytesOf(copy.PixelAt(1, 1)), BytesOf(test::PositionPixel(1, 1)));
+  EXPECT_EQ(PixelBytes(source.PixelAt(2, 3)), PixelBytes(test::PositionPixel(2, 3)));
+  EXPECT_EQ(PixelBytes(copy.PixelAt(1, 1)), PixelBytes(test::PositionPixel(1, 1)));
 }
 
 struct ResolutionCase {

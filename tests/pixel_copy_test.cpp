@@ -13,12 +13,12 @@ namespace bwshade {
 namespace {
 
 using test::AllPixels;
-using test::BytesOf;
 using test::FillWithPositions;
 using test::PixelBytes;
 using test::PositionPixel;
+using test::Quad;
 
-constexpr PixelBytes kUntouched{255, 255, 255, 0};
+constexpr Quad kUntouched{255, 255, 255, 0};
 
 TEST(PixelCopyTest, CopyPixelClampsBothPositionsAndCopiesAlpha) {
   RasterImage source;
@@ -27,8 +27,8 @@ TEST(PixelCopyTest, CopyPixelClampsBothPositionsAndCopiesAlpha) {
   RasterImage target;
   target.Resize(3, 2);
   CopyPixel(source, -3, 2, target, target.Width() + 5, 0);
-  EXPECT_EQ(BytesOf(target.PixelAt(2, 0)), BytesOf(PositionPixel(0, 2)));
-  EXPECT_EQ(BytesOf(target.PixelAt(1, 0)), kUntouched);
+  EXPECT_EQ(PixelBytes(target.PixelAt(2, 0)), PixelBytes(PositionPixel(0, 2)));
+  EXPECT_EQ(PixelBytes(target.PixelAt(1, 0)), kUntouched);
 }
 
 struct KeyCase {
@@ -43,13 +43,13 @@ TEST(PixelCopyTest, KeyedCopySkipsTheKeyColourWhateverItsAlpha) {
       {Pixel{255, 1, 255, 7}, true},  {Pixel{255, 0, 254, 7}, true},  {Pixel{0, 0, 0, 7}, true},
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(BytesOf(c.source)));
+    SCOPED_TRACE(testing::PrintToString(PixelBytes(c.source)));
     RasterImage source;
     source.PixelAt(0, 0) = c.source;
     RasterImage target;
     target.Resize(1, 1);
     CopyPixelKeyed(source, 0, 0, target, 0, 0, key);
-    EXPECT_EQ(BytesOf(target.PixelAt(0, 0)), c.copied ? BytesOf(c.source) : kUntouched);
+    EXPECT_EQ(PixelBytes(target.PixelAt(0, 0)), c.copied ? PixelBytes(c.source) : kUntouched);
   }
 }
 
@@ -79,7 +79,7 @@ struct RegionCase {
   std::vector<Landing> landings;  // every other target pixel stays untouched
 };
 
-std::vector<PixelBytes> ExpectedTarget(const RegionCase& c) {
+std::vector<Quad> ExpectedTarget(const RegionCase& c) {
   RasterImage expected;
   expected.Resize(c.target.width, c.target.height);
   for (const Landing& landing : c.landings) {
@@ -168,15 +168,15 @@ TEST(PixelCopyTest, KeyedRegionLeavesTheTargetWhereTheKeyIs) {
   RasterImage target;
   target.Resize(5, 1);
   CopyRegionKeyed(source, 0, 4, 0, 0, target, 0, 0, key);
-  EXPECT_EQ(BytesOf(target.PixelAt(1, 0)), BytesOf(PositionPixel(1, 0)));
-  EXPECT_EQ(BytesOf(target.PixelAt(2, 0)), kUntouched);
-  EXPECT_EQ(BytesOf(target.PixelAt(3, 0)), BytesOf(PositionPixel(3, 0)));
-  EXPECT_EQ(BytesOf(target.PixelAt(4, 0)), kUntouched);
+  EXPECT_EQ(PixelBytes(target.PixelAt(1, 0)), PixelBytes(PositionPixel(1, 0)));
+  EXPECT_EQ(PixelBytes(target.PixelAt(2, 0)), kUntouched);
+  EXPECT_EQ(PixelBytes(target.PixelAt(3, 0)), PixelBytes(PositionPixel(3, 0)));
+  EXPECT_EQ(PixelBytes(target.PixelAt(4, 0)), kUntouched);
   // Piled onto one column, a skipped pixel leaves the last earlier write in place.
   RasterImage piled;
   piled.Resize(5, 1);
   CopyRegionKeyed(source, 0, 2, 0, 0, piled, -2, 0, key);
-  EXPECT_EQ(BytesOf(piled.PixelAt(0, 0)), BytesOf(PositionPixel(1, 0)));
+  EXPECT_EQ(PixelBytes(piled.PixelAt(0, 0)), PixelBytes(PositionPixel(1, 0)));
 }
 
 TEST(PixelCopyTest, OverlappingCopyWithinOneImageReadsItsOwnWrites) {
@@ -186,10 +186,10 @@ TEST(PixelCopyTest, OverlappingCopyWithinOneImageReadsItsOwnWrites) {
   CopyRegion(image, 0, 2, 0, 0, image, 1, 0);
   // Left to right, each pixel copied is the one just written: column 0 spreads to 1, 2 and 3.
   for (int x = 0; x < 4; ++x) {
-    EXPECT_EQ(BytesOf(image.PixelAt(x, 0)), BytesOf(PositionPixel(0, 0))) << x;
+    EXPECT_EQ(PixelBytes(image.PixelAt(x, 0)), PixelBytes(PositionPixel(0, 0))) << x;
   }
-  EXPECT_EQ(BytesOf(image.PixelAt(4, 0)), BytesOf(PositionPixel(4, 0)));
-  EXPECT_EQ(BytesOf(image.PixelAt(1, 1)), BytesOf(PositionPixel(1, 1)));
+  EXPECT_EQ(PixelBytes(image.PixelAt(4, 0)), PixelBytes(PositionPixel(4, 0)));
+  EXPECT_EQ(PixelBytes(image.PixelAt(1, 1)), PixelBytes(PositionPixel(1, 1)));
 }
 
 }  // namespace

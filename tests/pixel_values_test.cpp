@@ -8,10 +8,10 @@ namespace bwshade {
 namespace {
 
 using test::AllPixels;
-using test::BytesOf;
 using test::FillWithPositions;
 using test::PixelBytes;
 using test::PositionPixel;
+using test::Quad;
 
 struct ClampCase {
   int x, y;
@@ -26,8 +26,8 @@ TEST(PixelValuesTest, PixelValueClampsOntoTheNearestEdgePixel) {
       {-5, 9, 0, 5}, {2, 3, 2, 3}, {4, -1, 3, 0}, {100, 100, 3, 5}, {-1, 2, 0, 2}};
   for (const ClampCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-    EXPECT_EQ(BytesOf(image.PixelValue(c.x, c.y)),
-              BytesOf(PositionPixel(c.expectedX, c.expectedY)));
+    EXPECT_EQ(PixelBytes(image.PixelValue(c.x, c.y)),
+              PixelBytes(PositionPixel(c.expectedX, c.expectedY)));
   }
 }
 
@@ -36,8 +36,8 @@ TEST(PixelValuesTest, StorePixelWritesAllFourBytesInside) {
   image.Resize(4, 6);
   EXPECT_TRUE(image.StorePixel(3, 5, Pixel{1, 2, 3, 4}));
   EXPECT_TRUE(image.StorePixel(0, 0, Pixel{5, 6, 7, 8}));
-  EXPECT_EQ(BytesOf(image.PixelAt(3, 5)), (PixelBytes{1, 2, 3, 4}));
-  EXPECT_EQ(BytesOf(image.PixelAt(0, 0)), (PixelBytes{5, 6, 7, 8}));
+  EXPECT_EQ(PixelBytes(image.PixelAt(3, 5)), (Quad{1, 2, 3, 4}));
+  EXPECT_EQ(PixelBytes(image.PixelAt(0, 0)), (Quad{5, 6, 7, 8}));
 }
 
 TEST(PixelValuesTest, StorePixelOutsideWritesNothing) {
@@ -63,7 +63,7 @@ TEST(PixelValuesTest, GreyPaletteIsAnEvenRampWithAlphaZero) {
     EXPECT_TRUE(image.FillGreyPalette());
     for (int i = 0; i < image.PaletteSize(); ++i) {
       const int level = depthAndStep[1] * i;
-      ASSERT_EQ(BytesOf(image.PaletteEntry(i)), (PixelBytes{level, level, level, 0})) << i;
+      ASSERT_EQ(PixelBytes(image.PaletteEntry(i)), (Quad{level, level, level, 0})) << i;
     }
     EXPECT_EQ(image.PaletteEntry(image.PaletteSize() - 1).red, 255);
   }

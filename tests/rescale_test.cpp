@@ -11,11 +11,11 @@ namespace bwshade {
 namespace {
 
 using test::AllPixels;
-using test::BytesOf;
 using test::FillWithPositions;
 using test::Grey;
 using test::LoadWithResolution;
 using test::PixelBytes;
+using test::Quad;
 
 struct SizeCase {
   int width, height;
@@ -57,7 +57,7 @@ void ExpectUnchangedIndexedImage(RasterImage& image) {
   EXPECT_EQ(image.Width(), 3);
   EXPECT_EQ(image.Height(), 2);
   EXPECT_EQ(image.BitDepth(), 4);
-  EXPECT_EQ(BytesOf(image.PaletteEntry(5)), (PixelBytes{1, 2, 3, 4}));
+  EXPECT_EQ(PixelBytes(image.PaletteEntry(5)), (Quad{1, 2, 3, 4}));
   EXPECT_EQ(AllPixels(image), AllPixels(expected));
   EXPECT_EQ(image.HorizontalResolution(), 3780) << "the copy still reads the resolution";
   EXPECT_EQ(image.VerticalResolution(), 3780);
@@ -176,7 +176,7 @@ struct UniformCase {
   int level;
   int n;
   int x, y;
-  PixelBytes expected;
+  Quad expected;
 };
 
 // A 2 x 2 image of one grey rescaled with mode W: the weights and sums, each formed in its exact
@@ -194,7 +194,7 @@ TEST(RescaleTest, UniformAreasComeOutInTheExactArithmetic) {
     FillGreyLevels(image, 2, 2, {c.level, c.level, c.level, c.level});
     ASSERT_TRUE(Rescale(image, 'W', c.n));
     ASSERT_EQ(image.Height(), c.n);
-    EXPECT_EQ(BytesOf(image.PixelAt(c.x, c.y)), c.expected);
+    EXPECT_EQ(PixelBytes(image.PixelAt(c.x, c.y)), c.expected);
   }
 }
 
@@ -226,9 +226,9 @@ TEST(RescaleTest, OwnSizeKeepsEveryColourAcrossManyRows) {
   ASSERT_EQ(image.Height(), kHeight);
   for (int x = 0; x < kWidth; ++x) {
     for (int y = 0; y < kHeight; ++y) {
-      PixelBytes expected = BytesOf(original.PixelAt(x, y));
+      Quad expected = PixelBytes(original.PixelAt(x, y));
       if (x != kWidth - 1 || y != kHeight - 1) expected[3] = 0;
-      ASSERT_EQ(BytesOf(image.PixelAt(x, y)), expected) << x << ", " << y;
+      ASSERT_EQ(PixelBytes(image.PixelAt(x, y)), expected) << x << ", " << y;
     }
   }
 }
@@ -244,9 +244,9 @@ TEST(RescaleTest, ShrinkingOntoWholePositionsPicksSourcePixelsAcrossManyRows) {
   ASSERT_EQ(image.Height(), 1000);
   for (int x = 0; x < 2; ++x) {
     for (int y = 0; y < 1000; ++y) {
-      PixelBytes expected = BytesOf(original.PixelAt(4 * x, 2 * y));
+      Quad expected = PixelBytes(original.PixelAt(4 * x, 2 * y));
       if (x != 1 || y != 999) expected[3] = 0;
-      ASSERT_EQ(BytesOf(image.PixelAt(x, y)), expected) << x << ", " << y;
+      ASSERT_EQ(PixelBytes(image.PixelAt(x, y)), expected) << x << ", " << y;
     }
   }
 }
@@ -259,9 +259,9 @@ TEST(RescaleTest, OnePixelResultIsTheOldBottomRightPixel) {
   ASSERT_TRUE(Rescale(image, 'P', 1));
   ASSERT_EQ(image.Width(), 1);
   ASSERT_EQ(image.Height(), 1);
-  PixelBytes expected = BytesOf(test::PositionPixel(4, 2));
+  Quad expected = PixelBytes(test::PositionPixel(4, 2));
   expected[3] = 33;
-  EXPECT_EQ(BytesOf(image.PixelAt(0, 0)), expected);
+  EXPECT_EQ(PixelBytes(image.PixelAt(0, 0)), expected);
 }
 
 TEST(RescaleTest, IndexedImageIsResampledFromItsColoursTo24Bits) {
@@ -272,8 +272,8 @@ TEST(RescaleTest, IndexedImageIsResampledFromItsColoursTo24Bits) {
   image.PixelAt(1, 0) = Pixel{50, 60, 70, 0};
   ASSERT_TRUE(Rescale(image, 'W', 3));
   EXPECT_EQ(image.BitDepth(), 24);
-  EXPECT_EQ(BytesOf(image.PaletteEntry(0)), (PixelBytes{255, 255, 255, 0})) << "no colour table";
-  EXPECT_EQ(BytesOf(image.PixelAt(1, 0)), (PixelBytes{30, 40, 50, 0}));
+  EXPECT_EQ(PixelBytes(image.PaletteEntry(0)), (Quad{255, 255, 255, 0})) << "no colour table";
+  EXPECT_EQ(PixelBytes(image.PixelAt(1, 0)), (Quad{30, 40, 50, 0}));
 }
 
 TEST(RescaleTest, UnsetResolutionBecomes3780AndASetOneStays) {

@@ -30,7 +30,7 @@ class RasterImage {
   RasterImage();
   // A deep copy: depth, size, colour table and pixels. Reads the source's resolution in whole
   // dots per inch, so an unset source resolution becomes 3780 and the copy's may differ by one.
-  // Without storage for the source's size the copy stays 1 x 1 (its top-left pixel), no throw.
+  // Without storage for the source's size the copy stays 1 x 1 (its top-left pixel) instead.
   RasterImage(RasterImage& source);
   ~RasterImage();
   RasterImage& operator=(const RasterImage&) = delete;

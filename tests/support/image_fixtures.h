@@ -13,12 +13,8 @@
 
 namespace bwshade::test {
 
-// blue, green, red, alpha: gtest prints these, unlike a Pixel.
-using PixelBytes = std::array<int, 4>;
-
-inline PixelBytes BytesOf(const Pixel& pixel) {
-  return {pixel.blue, pixel.green, pixel.red, pixel.alpha};
-}
+// A pixel's four bytes as PixelBytes gives them: blue, green, red, alpha.
+using Quad = std::array<int, 4>;
 
 inline Pixel Grey(int level, int alpha = 0) {
   const auto value = static_cast<std::uint8_t>(level);
@@ -39,10 +35,10 @@ inline void FillWithPositions(RasterImage& image) {
 }
 
 // Every pixel, column by column, for comparing whole images.
-inline std::vector<PixelBytes> AllPixels(const RasterImage& image) {
-  std::vector<PixelBytes> pixels;
+inline std::vector<Quad> AllPixels(const RasterImage& image) {
+  std::vector<Quad> pixels;
   for (int x = 0; x < image.Width(); ++x) {
-    for (int y = 0; y < image.Height(); ++y) pixels.push_back(BytesOf(image.PixelAt(x, y)));
+    for (int y = 0; y < image.Height(); ++y) pixels.push_back(PixelBytes(image.PixelAt(x, y)));
   }
   return pixels;
 }
