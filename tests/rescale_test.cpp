@@ -101,8 +101,9 @@ TEST(RescaleTest, SizeThatCannotBeHeldIsRefused) {
 // Grey levels of a row-major table into a width x height image.
 void FillGreyLevels(RasterImage& image, int width, int height, const std::vector<int>& levels) {
   image.Resize(width, height);
+  auto level = levels.begin();
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) image.PixelAt(x, y) = Grey(levels[y * width + x]);
+    for (int x = 0; x < width; ++x) image.PixelAt(x, y) = Grey(*level++);
   }
 }
 
