@@ -266,15 +266,24 @@ TEST(RescaleTest, OnePixelResultIsTheOldBottomRightPixel) {
 }
 
 TEST(RescaleTest, IndexedImageIsResampledFromItsColoursTo24Bits) {
-  RasterImage image;
-  image.Resize(2, 1);
-  image.ChangeBitDepth(8);
-  image.PixelAt(0, 0) = Pixel{10, 20, 30, 0};
-  image.PixelAt(1, 0) = Pixel{50, 60, 70, 0};
-  ASSERT_TRUE(Rescale(image, 'W', 3));
-  EXPECT_EQ(image.BitDepth(), 24);
-  EXPECT_EQ(PixelBytes(image.PaletteEntry(0)), (Quad{255, 255, 255, 0})) << "no colour table";
-  EXPECT_EQ(PixelBytes(image.PixelAt(1, 0)), (Quad{30, 40, 50, 0}));
+  // Growing to 3 x 1 blends the two colours; shrinking to 1 x 1 keeps the right one.
+  const struct {
+    int n;
+    int x;
+    Quad expected;
+  } cases[] = {{3, 1, {30, 40, 50, 0}}, {1, 0, {50, 60, 70, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    RasterImage image;
+    image.Resize(2, 1);
+    image.ChangeBitDepth(8);
+    image.PixelAt(0, 0) = Pixel{10, 20, 30, 0};
+    image.PixelAt(1, 0) = Pixel{50, 60, 70, 0};
+    ASSERT_TRUE(Rescale(image, 'W', c.n));
+    EXPECT_EQ(image.BitDepth(), 24);
+    EXPECT_EQ(PixelBytes(image.PaletteEntry(0)), (Quad{255, 255, 255, 0})) << "no colour table";
+    EXPECT_EQ(PixelBytes(image.PixelAt(c.x, 0)), c.expected);
+  }
 }
 
 TEST(RescaleTest, UnsetResolutionBecomes3780AndASetOneStays) {
