@@ -59,18 +59,18 @@ bool TargetSize(char mode, int n, Size source, Size& target) {
 // Where target row or column `index` samples the source: the neighbour pair, clamped as PixelAt
 // clamps, and the fraction between them, from the position (index * (S - 1)) / (T - 1).
 struct Sample {
-  int near;
-  int next;
+  int first;
+  int second;
   double fraction;
 };
 
 Sample SampleAt(int index, int sourceSide, int targetSide) {
   const double position = (static_cast<double>(index) * static_cast<double>(sourceSide - 1)) /
                           static_cast<double>(targetSide - 1);
-  const int first = static_cast<int>(std::floor(position));
+  const int whole = static_cast<int>(std::floor(position));
   const int last = sourceSide - 1;
-  return Sample{std::min(first, last), std::min(first + 1, last),
-                position - static_cast<double>(first)};
+  return Sample{std::min(whole, last), std::min(whole + 1, last),
+                position - static_cast<double>(whole)};
 }
 
 std::uint8_t Level(double sum) { return static_cast<std::uint8_t>(static_cast<int>(sum)); }
@@ -141,12 +141,12 @@ constexpr int kBandRows = 512;
 
 void FillInteriorSpan(const Job& job, int column, const Sample* rows, int firstRow, int rowCount) {
   const Sample across = SampleAt(column, job.from.width, job.to.width);
-  const Pixel* left = job.source.ColumnPixels(across.near);
-  const Pixel* right = job.source.ColumnPixels(across.next);
+  const Pixel* left = job.source.ColumnPixels(across.first);
+  const Pixel* right = job.source.ColumnPixels(across.second);
   Pixel* out = job.target.ColumnPixels(column) + firstRow;
   for (int k = 0; k < rowCount; ++k) {
     const Sample& down = rows[k];
-    out[k] = BlendFour(left[down.near], right[down.near], left[down.next], right[down.next],
+    out[k] = BlendFour(left[down.first], right[down.first], left[down.second], right[down.second],
                        across.fraction, down.fraction);
   }
 }
@@ -155,7 +155,7 @@ void FillLastColumnSpan(const Job& job, const Sample* rows, int firstRow, int ro
   const Pixel* last = job.source.ColumnPixels(job.from.width - 1);
   Pixel* out = job.target.ColumnPixels(job.to.width - 1) + firstRow;
   for (int k = 0; k < rowCount; ++k) {
-    out[k] = BlendPair(last[rows[k].near], last[rows[k].next], rows[k].fraction);
+    out[k] = BlendPair(last[rows[k].first], last[rows[k].second], rows[k].fraction);
   }
 }
 
@@ -182,8 +182,8 @@ void FillLastRow(const Job& job) {
   for (int column = 0; column < job.to.width - 1; ++column) {
     const Sample across = SampleAt(column, job.from.width, job.to.width);
     job.target.ColumnPixels(column)[targetRow] =
-        BlendPair(job.source.ColumnPixels(across.near)[sourceRow],
-                  job.source.ColumnPixels(across.next)[sourceRow], across.fraction);
+        BlendPair(job.source.ColumnPixels(across.first)[sourceRow],
+                  job.source.ColumnPixels(across.second)[sourceRow], across.fraction);
   }
   job.target.PixelAt(job.to.width - 1, targetRow) =
       job.source.PixelAt(job.from.width - 1, sourceRow);
