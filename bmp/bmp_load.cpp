@@ -1,12 +1,10 @@
 // LoadFromFile: headers, colour table, the gap before the pixel array, then the rows bottom-up.
 #include <algorithm>
 #include <memory>
-#include <new>
 
 #include "bmp/file_stream.h"
 #include "bmp/header_fields.h"
 #include "bmp/row_blocks.h"
-#include "bmp/row_dispatch.h"
 #include "bmp/row_layout.h"
 #include "bwshade/raster_image.h"
 
@@ -101,32 +99,13 @@ void RasterImage::ReadColourTable(std::FILE* file, std::int64_t entriesInFile) {
 }
 
 bool RasterImage::ReadPixelRows(std::FILE* file, std::size_t rowLength) {
-  const RowDecoder decode = RowDecoderFor(bitDepth);
-  const int blockRows = RowsPerBlock(rowLength, height);
-  // One spare byte: the block decoder reads 3-byte pixels as 4-byte words.
-  std::unique_ptr<std::uint8_t[]> block(
-      new (std::nothrow) std::uint8_t[rowLength * static_cast<std::size_t>(blockRows) + 1]);
-  if (decode == nullptr || block == nullptr) return false;
-  const auto length = static_cast<int>(rowLength);
+  const std::unique_ptr<std::uint8_t[]> block = NewRowBlock(rowLength, height);
+  if (block == nullptr) return false;
   // A file cut short keeps the whole rows it holds; the rows above them stay white.
-  for (int y = height - 1; y >= 0;) {
-    const int wanted = std::min(blockRows, y + 1);
-    const std::size_t got =
-        std::fread(block.get(), 1, rowLength * static_cast<std::size_t>(wanted), file);
-    const auto rows = static_cast<int>(got / rowLength);
-    if (HasRowBlockCodec(bitDepth)) {
-      DecodeRowBlock(*this, block.get(), rowLength, rows, y);
-    } else {
-      for (int i = 0; i < rows; ++i) {
-        if (!(this->*decode)(block.get() + rowLength * static_cast<std::size_t>(i), length,
-                             y - i)) {
-          return true;
-        }
-      }
-    }
-    if (rows < wanted) break;
-    y -= rows;
-  }
+  ReadRowBlocks(file, block.get(), rowLength, height,
+                [this, rowLength](const std::uint8_t* rows, int rowCount, int bottomY) {
+                  DecodeRowBlock(rows, rowLength, rowCount, bottomY);
+                });
   return true;
 }
 

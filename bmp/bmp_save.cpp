@@ -2,13 +2,10 @@
 // checked, so a full disk or a failed close is reported instead of a damaged file passing as saved.
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <new>
 
 #include "bmp/file_stream.h"
 #include "bmp/header_fields.h"
 #include "bmp/row_blocks.h"
-#include "bmp/row_dispatch.h"
 #include "bmp/row_layout.h"
 #include "bwshade/raster_image.h"
 #include "image/size_arithmetic.h"
@@ -76,30 +73,10 @@ bool RasterImage::WriteColourTable(std::FILE* file) const {
 }
 
 bool RasterImage::WritePixelRows(std::FILE* file, std::size_t rowLength) const {
-  const RowEncoder encode = RowEncoderFor(bitDepth);
-  const int blockRows = RowsPerBlock(rowLength, height);
-  // Zeroed once: the encoders never touch the row fill, so it reaches the file as zero bytes.
-  std::unique_ptr<std::uint8_t[]> block(
-      new (std::nothrow) std::uint8_t[rowLength * static_cast<std::size_t>(blockRows)]());
-  if (encode == nullptr || block == nullptr) return false;
-  const auto length = static_cast<int>(rowLength);
-  for (int y = height - 1; y >= 0;) {
-    const int rows = std::min(blockRows, y + 1);
-    if (HasRowBlockCodec(bitDepth)) {
-      EncodeRowBlock(*this, block.get(), rowLength, rows, y);
-    } else {
-      for (int i = 0; i < rows; ++i) {
-        if (!(this->*encode)(block.get() + rowLength * static_cast<std::size_t>(i), length,
-                             y - i)) {
-          return false;
-        }
-      }
-    }
-    const std::size_t bytes = rowLength * static_cast<std::size_t>(rows);
-    if (std::fwrite(block.get(), 1, bytes, file) < bytes) return false;
-    y -= rows;
-  }
-  return true;
+  return WriteRowBlocks(file, rowLength, height,
+                        [this, rowLength](std::uint8_t* rows, int rowCount, int bottomY) {
+                          EncodeRowBlock(rows, rowLength, rowCount, bottomY);
+                        });
 }
 
 }  // namespace bwshade

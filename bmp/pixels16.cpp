@@ -1,12 +1,12 @@
 // 16-bit pixel words: read through the file's colour masks (5-5-5 when it has none), written as
-// 5-6-5 with masks. Rows move to and from the file whole, like the other depths.
+// 5-6-5 with masks. Rows move to and from the file in blocks, like the other depths.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 #include "bmp/file_stream.h"
 #include "bmp/header_fields.h"
+#include "bmp/row_blocks.h"
 #include "bmp/row_layout.h"
 #include "bwshade/raster_image.h"
 
@@ -73,31 +73,44 @@ std::uint16_t WordOf(const Pixel& pixel) {
                                     pixel.blue >> 3);
 }
 
+// Gives source's colour (alpha kept) to row cutY from firstX on and to every row below it.
+void RepeatColourFrom(RasterImage& image, Pixel source, int firstX, int cutY) {
+  for (int x = 0; x < image.Width(); ++x) {
+    Pixel* column = image.ColumnPixels(x);
+    for (Pixel* pixel = column; pixel < column + (x < firstX ? cutY : cutY + 1); ++pixel) {
+      pixel->blue = source.blue;
+      pixel->green = source.green;
+      pixel->red = source.red;
+    }
+  }
+}
+
 }  // namespace
 
 bool RasterImage::ReadPixels16(std::FILE* file, std::uint32_t compression, std::int64_t gap) {
   const WordLayout layout = ReadWordLayout(file, compression);
   SkipForward(file, gap);
   const std::size_t rowLength = RowLength(16, width);
-  std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowLength]);
-  if (row == nullptr) return false;
+  const std::unique_ptr<std::uint8_t[]> block = NewRowBlock(rowLength, height);
+  if (block == nullptr) return false;
+  const auto decode = [&layout](Pixel& pixel, const std::uint8_t* row, int x) {
+    layout.Store(WordAt(row, x), pixel);
+  };
+  const RowCut cut =
+      ReadRowBlocks(file, block.get(), rowLength, height,
+                    [&](const std::uint8_t* rows, int rowCount, int bottomY) {
+                      WalkRowBlock(*this, 0, width, rows, rowLength, rowCount, bottomY, decode);
+                    });
+  if (cut.y < 0) return true;
+  const auto wholeWords =
+      static_cast<int>(std::min<std::size_t>(cut.length / 2, static_cast<std::size_t>(width)));
+  WalkRowBlock(*this, 0, wholeWords, cut.bytes, rowLength, 1, cut.y, decode);
   // Once the file has ended, every later pixel repeats the last whole word read; a half word
   // is no word. Before the first word arrives the pixels stay white.
-  bool ended = false;
-  bool wordRead = false;
-  std::uint16_t word = 0;
-  for (int y = height - 1; y >= 0; --y) {
-    const std::size_t got = ended ? 0 : std::fread(row.get(), 1, rowLength, file);
-    ended = got < rowLength;
-    const auto wholeWords =
-        static_cast<int>(std::min<std::size_t>(got / 2, static_cast<std::size_t>(width)));
-    for (int x = 0; x < width; ++x) {
-      if (x < wholeWords) {
-        word = WordAt(row.get(), x);
-        wordRead = true;
-      }
-      if (wordRead) layout.Store(word, columns[x][y]);
-    }
+  if (wholeWords > 0) {
+    RepeatColourFrom(*this, columns[wholeWords - 1][cut.y], wholeWords, cut.y);
+  } else if (cut.y + 1 < height) {
+    RepeatColourFrom(*this, columns[width - 1][cut.y + 1], 0, cut.y);
   }
   return true;
 }
@@ -107,16 +120,14 @@ bool RasterImage::WritePixels16(std::FILE* file) const {
   complete = WriteLittleEndian(file, 0x07E0, 4) && complete;
   complete = WriteLittleEndian(file, 0x001F, 4) && complete;
   const std::size_t rowLength = RowLength(16, width);
-  // Zeroed once: only the words are rewritten, so the row fill reaches the file as zero bytes.
-  std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowLength]());
-  if (row == nullptr) return false;
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      PutWord(row.get(), x, WordOf(columns[x][y]));
-    }
-    if (std::fwrite(row.get(), 1, rowLength, file) < rowLength) return false;
-  }
-  return complete;
+  const auto encode = [](const Pixel& pixel, std::uint8_t* row, int x) {
+    PutWord(row, x, WordOf(pixel));
+  };
+  return WriteRowBlocks(file, rowLength, height,
+                        [&](std::uint8_t* rows, int rowCount, int bottomY) {
+                          WalkRowBlock(*this, 0, width, rows, rowLength, rowCount, bottomY, encode);
+                        }) &&
+         complete;
 }
 
 }  // namespace bwshade

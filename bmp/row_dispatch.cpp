@@ -1,39 +1,35 @@
-#include "bmp/row_dispatch.h"
+// The block codec that matches the image's bit depth, for the load and the save.
+#include "bmp/row_blocks.h"
+#include "bwshade/raster_image.h"
 
 namespace bwshade {
-namespace {
 
-struct RowRoutines {
-  int bitDepth;
-  RowDecoder decode;
-  RowEncoder encode;
-};
-
-constexpr RowRoutines kRowRoutines[] = {
-    {1, &RasterImage::DecodeRow1, &RasterImage::EncodeRow1},
-    {4, &RasterImage::DecodeRow4, &RasterImage::EncodeRow4},
-    {8, &RasterImage::DecodeRow8, &RasterImage::EncodeRow8},
-    {24, &RasterImage::DecodeRow24, &RasterImage::EncodeRow24},
-    {32, &RasterImage::DecodeRow32, &RasterImage::EncodeRow32},
-};
-
-const RowRoutines* RoutinesFor(int bitDepth) {
-  for (const RowRoutines& routines : kRowRoutines) {
-    if (routines.bitDepth == bitDepth) return &routines;
+void RasterImage::DecodeRowBlock(const std::uint8_t* rows, std::size_t rowLength, int rowCount,
+                                 int bottomY) {
+  switch (bitDepth) {
+    case 1:
+      return DecodeIndexedRows<1>(rows, rowLength, rowCount, bottomY);
+    case 4:
+      return DecodeIndexedRows<4>(rows, rowLength, rowCount, bottomY);
+    case 8:
+      return DecodeIndexedRows<8>(rows, rowLength, rowCount, bottomY);
+    default:
+      return DecodeDirectBlock(*this, rows, rowLength, rowCount, bottomY);
   }
-  return nullptr;
 }
 
-}  // namespace
-
-RowDecoder RowDecoderFor(int bitDepth) {
-  const RowRoutines* routines = RoutinesFor(bitDepth);
-  return routines != nullptr ? routines->decode : nullptr;
-}
-
-RowEncoder RowEncoderFor(int bitDepth) {
-  const RowRoutines* routines = RoutinesFor(bitDepth);
-  return routines != nullptr ? routines->encode : nullptr;
+void RasterImage::EncodeRowBlock(std::uint8_t* rows, std::size_t rowLength, int rowCount,
+                                 int bottomY) const {
+  switch (bitDepth) {
+    case 1:
+      return EncodeIndexedRows<1>(rows, rowLength, rowCount, bottomY);
+    case 4:
+      return EncodeIndexedRows<4>(rows, rowLength, rowCount, bottomY);
+    case 8:
+      return EncodeIndexedRows<8>(rows, rowLength, rowCount, bottomY);
+    default:
+      return EncodeDirectBlock(*this, rows, rowLength, rowCount, bottomY);
+  }
 }
 
 }  // namespace bwshade

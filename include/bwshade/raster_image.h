@@ -117,6 +117,18 @@ class RasterImage {
   bool WritePixelRows(std::FILE* file, std::size_t rowLength) const;
   bool ReadPixels16(std::FILE* file, std::uint32_t compression, std::int64_t gap);
   bool WritePixels16(std::FILE* file) const;
+  // Block codecs: rowCount rows rowLength bytes apart in file order, file row i being image row
+  // bottomY - i. The dispatchers take the image's depth (not 16 bits, whose words need masks).
+  void DecodeRowBlock(const std::uint8_t* rows, std::size_t rowLength, int rowCount, int bottomY);
+  void EncodeRowBlock(std::uint8_t* rows, std::size_t rowLength, int rowCount, int bottomY) const;
+  template <int kBits>
+  void DecodeIndexedRows(const std::uint8_t* rows, std::size_t rowLength, int rowCount,
+                         int bottomY);
+  template <int kBits>
+  void EncodeIndexedRows(std::uint8_t* rows, std::size_t rowLength, int rowCount,
+                         int bottomY) const;
+  template <int kBits>
+  bool DecodeIndexedRow(const std::uint8_t* row, int length, int y);
   template <int kBits>
   bool EncodeIndexedRow(std::uint8_t* row, int length, int y) const;
 
