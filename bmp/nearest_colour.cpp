@@ -12,8 +12,12 @@ constexpr int kCellBits = 4;  // 16 x 16 x 16 cells of 16 levels per channel
 constexpr int kCellCount = 1 << (3 * kCellBits);
 constexpr int kCellLevels = 256 >> kCellBits;
 constexpr int kMaxEntries = 256;
-// Two entries are compared faster than a cell is looked up.
+// Two entries are compared faster than a cell is filled.
 constexpr int kEntriesScannedDirectly = 2;
+// Answers remembered per colour: pictures repeat colours, and a remembered answer costs no
+// unpredictable branches, unlike a scan.
+constexpr int kMemoBits = 13;
+constexpr int kMemoSize = 1 << kMemoBits;
 // Larger than any squared distance (3 x 255^2), so the first entry becomes the first best.
 constexpr int kNoDistance = 999999;
 
@@ -48,6 +52,16 @@ int HeldEntries(const Pixel* palette, int bitDepth) {
 struct AllIndices {
   int operator[](int k) const { return k; }
 };
+
+// The colour's channels with a bit above them, so that no key is the zero of an empty slot.
+std::uint32_t MemoKeyOf(const Pixel& colour) {
+  return std::uint32_t{colour.blue} | std::uint32_t{colour.green} << 8 |
+         std::uint32_t{colour.red} << 16 | std::uint32_t{1} << 24;
+}
+
+int MemoSlotOf(std::uint32_t key) {
+  return static_cast<int>((key * 2654435761u) >> (32 - kMemoBits));
+}
 
 int CellOf(const Pixel& colour) {
   return (colour.red >> (8 - kCellBits)) << (2 * kCellBits) |
@@ -92,6 +106,8 @@ struct RasterImage::NearestColourCache {
   Pixel table[kMaxEntries];
   short candidateCount[kCellCount];  // -1: not filled yet
   std::uint8_t candidates[kCellCount][kMaxEntries];
+  std::uint32_t memoKeys[kMemoSize];  // 0: empty
+  std::uint8_t memoAnswers[kMemoSize];
 
   bool Holds(const Pixel* palette, int count) const {
     return entries == count &&
@@ -103,6 +119,7 @@ struct RasterImage::NearestColourCache {
     entries = count;
     std::copy(palette, palette + count, table);
     std::fill(candidateCount, candidateCount + kCellCount, -1);
+    std::fill(memoKeys, memoKeys + kMemoSize, 0);
   }
 
   void FillCell(int cell) {
@@ -118,11 +135,24 @@ struct RasterImage::NearestColourCache {
     candidateCount[cell] = count;
   }
 
-  std::uint8_t Nearest(const Pixel& colour) {
+  std::uint8_t Search(const Pixel& colour) {
+    if (entries <= kEntriesScannedDirectly) {
+      return static_cast<std::uint8_t>(NearestOf(table, AllIndices{}, entries, colour));
+    }
     const int cell = CellOf(colour);
     if (candidateCount[cell] < 0) FillCell(cell);
     return static_cast<std::uint8_t>(
         NearestOf(table, candidates[cell], candidateCount[cell], colour));
+  }
+
+  std::uint8_t Nearest(const Pixel& colour) {
+    const std::uint32_t key = MemoKeyOf(colour);
+    const int slot = MemoSlotOf(key);
+    if (memoKeys[slot] != key) {
+      memoKeys[slot] = key;
+      memoAnswers[slot] = Search(colour);
+    }
+    return memoAnswers[slot];
   }
 };
 
@@ -135,7 +165,7 @@ std::uint8_t RasterImage::NearestPaletteIndex(const Pixel& colour) const {
 
 void RasterImage::PrepareNearestColourCache() const {
   const int entries = HeldEntries(palette, bitDepth);
-  if (entries <= kEntriesScannedDirectly) {
+  if (entries == 0) {
     nearestColourCache.reset();
     return;
   }
