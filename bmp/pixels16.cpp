@@ -2,6 +2,7 @@
 // 5-6-5 with masks. Rows move to and from the file in blocks, like the other depths.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "bmp/file_stream.h"
@@ -42,6 +43,37 @@ struct WordLayout {
   }
 };
 
+std::uint32_t BitsOf(const Pixel& pixel) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &pixel, sizeof pixel);
+  return bits;
+}
+
+// A word's colour is the OR of what its low and its high byte give: each channel is a masked bit
+// field shifted right, and both steps split exactly across the two bytes.
+struct WordColours {
+  std::uint32_t low[256];
+  std::uint32_t high[256];
+  std::uint32_t alphaBits;
+
+  explicit WordColours(const WordLayout& layout) : alphaBits(BitsOf(Pixel{0, 0, 0, 255})) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      Pixel fromLow{0, 0, 0, 0};
+      Pixel fromHigh{0, 0, 0, 0};
+      layout.Store(static_cast<std::uint16_t>(byte), fromLow);
+      layout.Store(static_cast<std::uint16_t>(byte << 8), fromHigh);
+      low[byte] = BitsOf(fromLow);
+      high[byte] = BitsOf(fromHigh);
+    }
+  }
+
+  // As WordLayout::Store: alpha keeps its value.
+  void Store(const std::uint8_t* word, Pixel& pixel) const {
+    const std::uint32_t bits = low[word[0]] | high[word[1]] | (BitsOf(pixel) & alphaBits);
+    std::memcpy(&pixel, &bits, sizeof pixel);
+  }
+};
+
 // Reads a 4-byte mask field of which only the low 16 bits count; a failed read keeps the default.
 void ReadMask(std::FILE* file, std::uint16_t& mask) {
   std::uint8_t bytes[2];
@@ -57,10 +89,6 @@ WordLayout ReadWordLayout(std::FILE* file, std::uint32_t compression) {
     ReadMask(file, blue);
   }
   return WordLayout{MaskOf(red), MaskOf(green), MaskOf(blue)};
-}
-
-std::uint16_t WordAt(const std::uint8_t* row, int x) {
-  return static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
 }
 
 void PutWord(std::uint8_t* row, int x, std::uint16_t word) {
@@ -93,8 +121,9 @@ bool RasterImage::ReadPixels16(std::FILE* file, std::uint32_t compression, std::
   const std::size_t rowLength = RowLength(16, width);
   const std::unique_ptr<std::uint8_t[]> block = NewRowBlock(rowLength, height);
   if (block == nullptr) return false;
-  const auto decode = [&layout](Pixel& pixel, const std::uint8_t* row, int x) {
-    layout.Store(WordAt(row, x), pixel);
+  const WordColours colours(layout);
+  const auto decode = [&colours](Pixel& pixel, const std::uint8_t* row, int x) {
+    colours.Store(row + 2 * x, pixel);
   };
   const RowCut cut =
       ReadRowBlocks(file, block.get(), rowLength, height,
