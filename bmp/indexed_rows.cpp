@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bmp/nearest_colour_cache.h"
 #include "bmp/row_blocks.h"
 #include "bwshade/raster_image.h"
 

@@ -3,21 +3,14 @@
 #include <cstring>
 #include <new>
 
-#include "bwshade/raster_image.h"
+#include "bmp/nearest_colour_cache.h"
 
 namespace bwshade {
 namespace {
 
-constexpr int kCellBits = 4;  // 16 x 16 x 16 cells of 16 levels per channel
-constexpr int kCellCount = 1 << (3 * kCellBits);
 constexpr int kCellLevels = 256 >> kCellBits;
-constexpr int kMaxEntries = 256;
 // Two entries are compared faster than a cell is filled.
 constexpr int kEntriesScannedDirectly = 2;
-// Answers remembered per colour: pictures repeat colours, and a remembered answer costs no
-// unpredictable branches, unlike a scan.
-constexpr int kMemoBits = 13;
-constexpr int kMemoSize = 1 << kMemoBits;
 // Larger than any squared distance (3 x 255^2), so the first entry becomes the first best.
 constexpr int kNoDistance = 999999;
 
@@ -52,16 +45,6 @@ int HeldEntries(const Pixel* palette, int bitDepth) {
 struct AllIndices {
   int operator[](int k) const { return k; }
 };
-
-// The colour's channels with a bit above them, so that no key is the zero of an empty slot.
-std::uint32_t MemoKeyOf(const Pixel& colour) {
-  return std::uint32_t{colour.blue} | std::uint32_t{colour.green} << 8 |
-         std::uint32_t{colour.red} << 16 | std::uint32_t{1} << 24;
-}
-
-int MemoSlotOf(std::uint32_t key) {
-  return static_cast<int>((key * 2654435761u) >> (32 - kMemoBits));
-}
 
 int CellOf(const Pixel& colour) {
   return (colour.red >> (8 - kCellBits)) << (2 * kCellBits) |
@@ -98,63 +81,41 @@ struct CellBounds {
 
 }  // namespace
 
-// For each cell of colour space, the entries that can be nearest to some colour in it, in index
-// order: every colour of the cell lies within the smallest farthest distance of an entry, so an
-// entry whose nearest distance exceeds that can never win or tie. Cells are filled on first use.
-struct RasterImage::NearestColourCache {
-  int entries = 0;
-  Pixel table[kMaxEntries];
-  short candidateCount[kCellCount];  // -1: not filled yet
-  std::uint8_t candidates[kCellCount][kMaxEntries];
-  std::uint32_t memoKeys[kMemoSize];  // 0: empty
-  std::uint8_t memoAnswers[kMemoSize];
+bool RasterImage::NearestColourCache::Holds(const Pixel* palette, int count) const {
+  return entries == count &&
+         (count == 0 ||
+          std::memcmp(table, palette, sizeof(Pixel) * static_cast<std::size_t>(count)) == 0);
+}
 
-  bool Holds(const Pixel* palette, int count) const {
-    return entries == count &&
-           (count == 0 ||
-            std::memcmp(table, palette, sizeof(Pixel) * static_cast<std::size_t>(count)) == 0);
-  }
+void RasterImage::NearestColourCache::Reset(const Pixel* palette, int count) {
+  entries = count;
+  std::copy(palette, palette + count, table);
+  std::fill(candidateCount, candidateCount + kCellCount, -1);
+  std::fill(memoKeys, memoKeys + kMemoSize, 0);
+}
 
-  void Reset(const Pixel* palette, int count) {
-    entries = count;
-    std::copy(palette, palette + count, table);
-    std::fill(candidateCount, candidateCount + kCellCount, -1);
-    std::fill(memoKeys, memoKeys + kMemoSize, 0);
-  }
-
-  void FillCell(int cell) {
-    const CellBounds bounds(cell);
-    int bound = kNoDistance;
-    for (int i = 0; i < entries; ++i) bound = std::min(bound, bounds.FarthestDistance(table[i]));
-    short count = 0;
-    for (int i = 0; i < entries; ++i) {
-      if (bounds.NearestDistance(table[i]) <= bound) {
-        candidates[cell][count++] = static_cast<std::uint8_t>(i);
-      }
+void RasterImage::NearestColourCache::FillCell(int cell) {
+  const CellBounds bounds(cell);
+  int bound = kNoDistance;
+  for (int i = 0; i < entries; ++i) bound = std::min(bound, bounds.FarthestDistance(table[i]));
+  short count = 0;
+  for (int i = 0; i < entries; ++i) {
+    if (bounds.NearestDistance(table[i]) <= bound) {
+      candidates[cell][count++] = static_cast<std::uint8_t>(i);
     }
-    candidateCount[cell] = count;
   }
+  candidateCount[cell] = count;
+}
 
-  std::uint8_t Search(const Pixel& colour) {
-    if (entries <= kEntriesScannedDirectly) {
-      return static_cast<std::uint8_t>(NearestOf(table, AllIndices{}, entries, colour));
-    }
-    const int cell = CellOf(colour);
-    if (candidateCount[cell] < 0) FillCell(cell);
-    return static_cast<std::uint8_t>(
-        NearestOf(table, candidates[cell], candidateCount[cell], colour));
+std::uint8_t RasterImage::NearestColourCache::Search(const Pixel& colour) {
+  if (entries <= kEntriesScannedDirectly) {
+    return static_cast<std::uint8_t>(NearestOf(table, AllIndices{}, entries, colour));
   }
-
-  std::uint8_t Nearest(const Pixel& colour) {
-    const std::uint32_t key = MemoKeyOf(colour);
-    const int slot = MemoSlotOf(key);
-    if (memoKeys[slot] != key) {
-      memoKeys[slot] = key;
-      memoAnswers[slot] = Search(colour);
-    }
-    return memoAnswers[slot];
-  }
-};
+  const int cell = CellOf(colour);
+  if (candidateCount[cell] < 0) FillCell(cell);
+  return static_cast<std::uint8_t>(
+      NearestOf(table, candidates[cell], candidateCount[cell], colour));
+}
 
 void RasterImage::ReleaseNearestColourCache(NearestColourCache* cache) { delete cache; }
 
@@ -176,12 +137,6 @@ void RasterImage::PrepareNearestColourCache() const {
     return;
   }
   nearestColourCache->Reset(palette, entries);
-}
-
-std::uint8_t RasterImage::CachedNearestPaletteIndex(const Pixel& colour) const {
-  // Without the cache the plain scan gives the same answers.
-  if (nearestColourCache == nullptr) return NearestPaletteIndex(colour);
-  return nearestColourCache->Nearest(colour);
 }
 
 }  // namespace bwshade
