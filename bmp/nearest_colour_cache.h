@@ -13,8 +13,8 @@ constexpr int kCellBits = 4;  // 16 x 16 x 16 cells of 16 levels per channel
 constexpr int kCellCount = 1 << (3 * kCellBits);
 constexpr int kMaxEntries = 256;
 // Answers remembered per colour: pictures repeat colours, and a remembered answer costs no
-// unpredictable branches, unlike a scan.
-constexpr int kMemoBits = 13;
+// unpredictable branches, unlike a scan. 2^15 slots leave a 256-colour table few collisions.
+constexpr int kMemoBits = 15;
 constexpr int kMemoSize = 1 << kMemoBits;
 
 // For each cell of colour space, the entries that can be nearest to some colour in it, in index
