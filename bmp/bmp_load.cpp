@@ -58,7 +58,8 @@ bool RasterImage::LoadOpenFile(std::FILE* file) {
   xResolution = infoHeader.biXPelsPerMeter;
   yResolution = infoHeader.biYPelsPerMeter;
   if (CheckHeaders(fileHeader, infoHeader) != HeaderVerdict::kAccepted ||
-      !ChangeBitDepth(infoHeader.biBitCount) || !Resize(infoHeader.biWidth, infoHeader.biHeight)) {
+      !ChangeBitDepth(infoHeader.biBitCount) ||
+      !Reallocate(infoHeader.biWidth, infoHeader.biHeight)) {
     ResetAfterFailedLoad();
     return false;
   }
@@ -101,11 +102,13 @@ void RasterImage::ReadColourTable(std::FILE* file, std::int64_t entriesInFile) {
 bool RasterImage::ReadPixelRows(std::FILE* file, std::size_t rowLength) {
   const std::unique_ptr<std::uint8_t[]> block = NewRowBlock(rowLength, height);
   if (block == nullptr) return false;
-  // A file cut short keeps the whole rows it holds; the rows above them stay white.
-  ReadRowBlocks(file, block.get(), rowLength, height,
-                [this, rowLength](const std::uint8_t* rows, int rowCount, int bottomY) {
-                  DecodeRowBlock(rows, rowLength, rowCount, bottomY);
-                });
+  const RowCut cut =
+      ReadRowBlocks(file, block.get(), rowLength, height,
+                    [this, rowLength](const std::uint8_t* rows, int rowCount, int bottomY) {
+                      DecodeRowBlock(rows, rowLength, rowCount, bottomY);
+                    });
+  // A file cut short keeps the whole rows it holds; the rows above them are white.
+  if (cut.y >= 0) FillFrom(*this, 0, cut.y, kUnreadPixel);
   return true;
 }
 

@@ -54,9 +54,8 @@ std::uint32_t BitsOf(const Pixel& pixel) {
 struct WordColours {
   std::uint32_t low[256];
   std::uint32_t high[256];
-  std::uint32_t alphaBits;
 
-  explicit WordColours(const WordLayout& layout) : alphaBits(BitsOf(Pixel{0, 0, 0, 255})) {
+  explicit WordColours(const WordLayout& layout) {
     for (unsigned byte = 0; byte < 256; ++byte) {
       Pixel fromLow{0, 0, 0, 0};
       Pixel fromHigh{0, 0, 0, 0};
@@ -67,9 +66,9 @@ struct WordColours {
     }
   }
 
-  // As WordLayout::Store: alpha keeps its value.
+  // The word's colour with alpha 0, as in a new image.
   void Store(const std::uint8_t* word, Pixel& pixel) const {
-    const std::uint32_t bits = low[word[0]] | high[word[1]] | (BitsOf(pixel) & alphaBits);
+    const std::uint32_t bits = low[word[0]] | high[word[1]];
     std::memcpy(&pixel, &bits, sizeof pixel);
   }
 };
@@ -101,18 +100,6 @@ std::uint16_t WordOf(const Pixel& pixel) {
                                     pixel.blue >> 3);
 }
 
-// Gives source's colour (alpha kept) to row cutY from firstX on and to every row below it.
-void RepeatColourFrom(RasterImage& image, Pixel source, int firstX, int cutY) {
-  for (int x = 0; x < image.Width(); ++x) {
-    Pixel* column = image.ColumnPixels(x);
-    for (Pixel* pixel = column; pixel < column + (x < firstX ? cutY : cutY + 1); ++pixel) {
-      pixel->blue = source.blue;
-      pixel->green = source.green;
-      pixel->red = source.red;
-    }
-  }
-}
-
 }  // namespace
 
 bool RasterImage::ReadPixels16(std::FILE* file, std::uint32_t compression, std::int64_t gap) {
@@ -136,11 +123,13 @@ bool RasterImage::ReadPixels16(std::FILE* file, std::uint32_t compression, std::
   WalkRowBlock(*this, 0, wholeWords, cut.bytes, rowLength, 1, cut.y, decode);
   // Once the file has ended, every later pixel repeats the last whole word read; a half word
   // is no word. Before the first word arrives the pixels stay white.
+  Pixel lastWord = kUnreadPixel;
   if (wholeWords > 0) {
-    RepeatColourFrom(*this, columns[wholeWords - 1][cut.y], wholeWords, cut.y);
+    lastWord = columns[wholeWords - 1][cut.y];
   } else if (cut.y + 1 < height) {
-    RepeatColourFrom(*this, columns[width - 1][cut.y + 1], 0, cut.y);
+    lastWord = columns[width - 1][cut.y + 1];
   }
+  FillFrom(*this, wholeWords, cut.y, lastWord);
   return true;
 }
 

@@ -16,9 +16,8 @@ template <int bytesPerPixel>
 void DecodeBlock(RasterImage& image, const std::uint8_t* rows, std::size_t rowLength, int rowCount,
                  int bottomY) {
   const auto decode = [](Pixel& pixel, const std::uint8_t* row, int x) {
-    const std::uint8_t alpha = pixel.alpha;
     std::memcpy(&pixel, row + bytesPerPixel * x, sizeof pixel);
-    if (bytesPerPixel == 3) pixel.alpha = alpha;
+    if (bytesPerPixel == 3) pixel.alpha = 0;
   };
   WalkRowBlock(image, 0, image.Width(), rows, rowLength, rowCount, bottomY, decode);
 }
@@ -51,6 +50,13 @@ int RowsPerBlock(std::size_t rowLength, int height) {
 std::unique_ptr<std::uint8_t[]> NewRowBlock(std::size_t rowLength, int height) {
   const std::size_t bytes = rowLength * static_cast<std::size_t>(RowsPerBlock(rowLength, height));
   return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes + 1]());
+}
+
+void FillFrom(RasterImage& image, int firstX, int cutY, Pixel colour) {
+  for (int x = 0; x < image.Width(); ++x) {
+    Pixel* column = image.ColumnPixels(x);
+    std::fill(column, column + (x < firstX ? cutY : cutY + 1), colour);
+  }
 }
 
 void DecodeDirectBlock(RasterImage& image, const std::uint8_t* rows, std::size_t rowLength,

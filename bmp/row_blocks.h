@@ -97,7 +97,13 @@ bool WriteRowBlocks(std::FILE* file, std::size_t rowLength, int height, Encode e
   return true;
 }
 
-// The 24- and 32-bit block codecs. At 24 bits the decoder keeps alpha and reads one byte after
+// What a load leaves where the file holds no pixel: white, alpha 0, as in a new image.
+constexpr Pixel kUnreadPixel{255, 255, 255, 0};
+
+// Gives colour to row cutY from column firstX on and to every row below it.
+void FillFrom(RasterImage& image, int firstX, int cutY, Pixel colour);
+
+// The 24- and 32-bit block codecs. At 24 bits the decoder sets alpha 0 and reads one byte after
 // the last row's pixels (the spare byte of NewRowBlock); the encoder never writes the row fill.
 void DecodeDirectBlock(RasterImage& image, const std::uint8_t* rows, std::size_t rowLength,
                        int rowCount, int bottomY);

@@ -59,6 +59,15 @@ Pixel* RasterImage::ColumnPixels(int x) { return columns[Clamp(x, width)]; }
 const Pixel* RasterImage::ColumnPixels(int x) const { return columns[Clamp(x, width)]; }
 
 bool RasterImage::Resize(int newWidth, int newHeight) {
+  if (!Reallocate(newWidth, newHeight)) return false;
+  std::fill(pixelStorage,
+            pixelStorage +
+                std::size_t{static_cast<std::size_t>(width)} * static_cast<std::size_t>(height),
+            kWhite);
+  return true;
+}
+
+bool RasterImage::Reallocate(int newWidth, int newHeight) {
   if (!IsStorableSize(newWidth, newHeight)) return false;
   const auto newColumnCount = static_cast<std::size_t>(newWidth);
   const auto newColumnLength = static_cast<std::size_t>(newHeight);
@@ -76,7 +85,6 @@ bool RasterImage::Resize(int newWidth, int newHeight) {
     delete[] newColumns;
     return false;
   }
-  std::fill(newStorage, newStorage + pixelCount, kWhite);
   for (std::size_t x = 0; x < newColumnCount; ++x) newColumns[x] = newStorage + x * newColumnLength;
   delete[] columns;
   delete[] pixelStorage;

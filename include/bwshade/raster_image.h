@@ -108,6 +108,8 @@ class RasterImage {
 
  private:
   bool InstallPalette();
+  // Resize without painting the pixels white, for a load that paints every pixel itself.
+  bool Reallocate(int newWidth, int newHeight);
   void ResetAfterFailedLoad();
   bool LoadOpenFile(std::FILE* file);
   bool SaveOpenFile(std::FILE* file);
