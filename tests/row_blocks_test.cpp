@@ -113,6 +113,24 @@ TEST_P(RowBlocksTest, LoadOfCutFileKeepsWholeRowsAndLeavesTheRestWhite) {
   }
 }
 
+// Storage freed by one load is taken by a later one, so what was painted in it must not show.
+TEST_P(RowBlocksTest, LoadOverEarlierPicturesLeavesNothingOfThem) {
+  Bytes pixels = PixelArray(BytesPerPixel(), kHeight - 3);
+  const std::string path = scratch.Write("cut.bmp", File(Bits(), pixels));
+  RasterImage image;
+  for (int load = 0; load < 3; ++load) {
+    for (int x = 0; x < kWidth; ++x) {
+      for (int y = 0; y < image.Height(); ++y) image.PixelAt(x, y) = Pixel{1, 2, 3, 255};
+    }
+    ASSERT_TRUE(image.LoadFromFile(path.c_str()));
+  }
+  for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kHeight; ++y) {
+      ExpectPixel(image.PixelAt(x, y), y >= 3 ? Loaded(x, y) : Pixel{255, 255, 255, 0}, x, y);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(DirectDepths, RowBlocksTest, testing::Values(24, 32),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "Bits";
