@@ -140,8 +140,13 @@ TEST_P(TruncatedFileTest, PixelsAfterTheCutRepeatTheLastWholeWord) {
   BmpFields fields = SixteenBitFile(3, 2, {0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006});
   fields.pixels.resize(GetParam().pixelBytesKept);
   test::ScratchDirectory scratch;
+  const std::string path = scratch.Write("cut.bmp", test::BuildBmp(fields));
+  // Loaded over painted pictures: a later load takes storage an earlier one freed.
   RasterImage image;
-  ASSERT_TRUE(image.LoadFromFile(scratch.Write("cut.bmp", test::BuildBmp(fields)).c_str()));
+  for (int load = 0; load < 3; ++load) {
+    for (int i = 0; i < 6; ++i) image.PixelAt(i % 3, i / 3) = Pixel{1, 2, 3, 255};
+    ASSERT_TRUE(image.LoadFromFile(path.c_str()));
+  }
   for (int i = 0; i < 6; ++i) {
     const Pixel pixel = image.PixelAt(i % 3, i < 3 ? 1 : 0);
     const int expected = GetParam().bottomThenTopBlue[static_cast<std::size_t>(i)];
