@@ -28,6 +28,13 @@ int RowsPerBlock(std::size_t rowLength, int height);
 // words); null when it cannot be had.
 std::unique_ptr<std::uint8_t[]> NewRowBlock(std::size_t rowLength, int height);
 
+// Calls move for count pixels of column x, from a file row upwards through the rows before it.
+template <typename Pixels, typename Bytes, typename Move>
+void MoveColumnRun(Pixels* pixels, Bytes* row, std::size_t rowLength, int count, int x,
+                   Move& move) {
+  for (int r = 0; r < count; ++r) move(pixels[r], row - static_cast<std::size_t>(r) * rowLength, x);
+}
+
 // Calls move(pixel, file row, x) for the columns [firstX, endX) of rowCount rows that stand
 // rowLength bytes apart in file order (bottom row first): file row i is image row bottomY - i.
 // Tile by tile; within a tile each column's pixels in ascending rows, the columns left to right.
@@ -44,9 +51,12 @@ void WalkRowBlock(Image& image, int firstX, int endX, Bytes* rows, std::size_t r
       // Image row topY + r is file row rowCount - 1 - r of the block.
       Bytes* bandRow = rows + static_cast<std::size_t>(rowCount - 1 - r0) * rowLength;
       for (int x = x0; x < x1; ++x) {
-        auto* pixel = strip[x - x0] + r0;
-        Bytes* row = bandRow;
-        for (int r = r0; r < r1; ++r, ++pixel, row -= rowLength) move(*pixel, row, x);
+        // A whole band passes its count as a constant, so the compiler can unroll the rows.
+        if (r1 - r0 == kTileRows) {
+          MoveColumnRun(strip[x - x0] + r0, bandRow, rowLength, kTileRows, x, move);
+        } else {
+          MoveColumnRun(strip[x - x0] + r0, bandRow, rowLength, r1 - r0, x, move);
+        }
       }
     }
   }
