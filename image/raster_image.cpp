@@ -60,10 +60,7 @@ const Pixel* RasterImage::ColumnPixels(int x) const { return columns[Clamp(x, wi
 
 bool RasterImage::Resize(int newWidth, int newHeight) {
   if (!Reallocate(newWidth, newHeight)) return false;
-  std::fill(pixelStorage,
-            pixelStorage +
-                std::size_t{static_cast<std::size_t>(width)} * static_cast<std::size_t>(height),
-            kWhite);
+  for (int x = 0; x < width; ++x) std::fill(columns[x], columns[x] + height, kWhite);
   return true;
 }
 
