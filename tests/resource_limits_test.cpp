@@ -1,0 +1,164 @@
+// Hostile sizes: a small file or a caller asking for an enormous image must be refused before
+// any large allocation. Each operation runs in a child process whose peak resident memory is
+// measured with getrusage, so a refusal that first allocated (and freed) gigabytes still fails.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "bwshade/bwshade.h"
+#include "bwshade/image.h"
+#include "support/bmp_builder.h"
+#include "support/test_files.h"
+
+namespace bwshade {
+namespace {
+
+using test::BmpFields;
+using test::BuildBmp;
+using test::Bytes;
+using test::ScratchDirectory;
+
+// Generous: the refusals need a few kilobytes, the smallest wrong allocation is 1 GiB or more.
+constexpr long kMemoryBoundKiB = 64 * 1024;
+
+struct ChildOutcome {
+  bool exited = false;  // the child ran to its end (no crash, no sanitizer abort)
+  bool result = false;
+  long peakGrowthKiB = 0;
+};
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Runs operation in a forked child and reports its result and how far its peak memory rose.
+// The child first resets its peak (inherited from this process) where Linux allows it.
+ChildOutcome RunInChild(const std::function<bool()>& operation) {
+  int channel[2];
+  if (pipe(channel) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = PeakResidentKiB();
+    const long report[2] = {operation() ? 1L : 0L, PeakResidentKiB() - before};
+    const bool sent = write(channel[1], report, sizeof report) == sizeof report;
+    _exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  long report[2] = {0, 0};
+  const bool received = read(channel[0], report, sizeof report) == sizeof report;
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ChildOutcome outcome;
+  outcome.exited = received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.result = report[0] != 0;
+  outcome.peakGrowthKiB = report[1];
+  return outcome;
+}
+
+void ExpectRefusedWithSmallMemory(const ChildOutcome& outcome) {
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_FALSE(outcome.result);
+  EXPECT_LT(outcome.peakGrowthKiB, kMemoryBoundKiB);
+}
+
+struct HostileHeader {
+  const char* name;
+  std::int32_t width;
+  std::int32_t height;
+  std::uint16_t bitCount;
+};
+
+// Every one of these is refused by the size limit (width below 2^26, at most 2^28 pixels):
+// storing it would take gigabytes, and the rows of the last three do not fit 32 bits.
+const HostileHeader kHostileHeaders[] = {
+    {"100000 x 100000 at 24 bits", 100000, 100000, 24},
+    {"100000 x 100000 at 16 bits", 100000, 100000, 16},
+    {"100000 x 100000 at 1 bit", 100000, 100000, 1},
+    {"one pixel beyond 2^28 pixels", 16385, 16384, 8},
+    {"width 2^26", 1 << 26, 1, 1},
+    {"row of 2^32 bits", 1 << 27, 1, 32},
+    {"row of 32 x (2^31 - 1) bits", INT32_MAX, 1, 32},
+    {"row of 24 x (2^31 - 1) bits, tall", INT32_MAX, INT32_MAX, 24},
+};
+
+// A 60-byte file: the headers and six bytes of pixels, far fewer than announced.
+Bytes HostileFile(const HostileHeader& header) {
+  BmpFields fields;
+  fields.biWidth = header.width;
+  fields.biHeight = header.height;
+  fields.biBitCount = header.bitCount;
+  fields.pixels = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+  return BuildBmp(fields);
+}
+
+TEST(ResourceLimitsTest, HugeAnnouncedImagesAreRefusedWithSmallMemory) {
+  ScratchDirectory scratch;
+  for (const HostileHeader& header : kHostileHeaders) {
+    SCOPED_TRACE(header.name);
+    const Bytes file = HostileFile(header);
+    ASSERT_EQ(file.size(), 60u);
+    const std::string path = scratch.Write("hostile.bmp", file);
+    EXPECT_EQ(InspectBmpFile(path.c_str()), HeaderVerdict::kTooLarge);
+    RasterImage image;
+    ExpectRefusedWithSmallMemory(RunInChild([&] { return image.LoadFromFile(path.c_str()); }));
+    // The refusal resets the image to one white pixel at 1 bit.
+    EXPECT_FALSE(image.LoadFromFile(path.c_str()));
+    EXPECT_EQ(image.Width(), 1);
+    EXPECT_EQ(image.Height(), 1);
+    EXPECT_EQ(image.BitDepth(), 1);
+  }
+}
+
+TEST(ResourceLimitsTest, ExportOfHugeAnnouncedImageWritesOnePixelWithSmallMemory) {
+  ScratchDirectory scratch;
+  const std::string input = scratch.Write("hostile.bmp", HostileFile(kHostileHeaders[0]));
+  const std::string output = scratch.File("out.bmp");
+  const std::wstring wideInput(input.begin(), input.end());
+  const std::wstring wideOutput(output.begin(), output.end());
+  const ChildOutcome outcome =
+      RunInChild([&] { return BMP2BWShade(wideInput.c_str(), wideOutput.c_str()) != 999; });
+  ExpectRefusedWithSmallMemory(outcome);
+  // 54 header bytes and one padded 24-bit row of one pixel.
+  EXPECT_EQ(test::ReadFileBytes(output).size(), 58u);
+}
+
+struct HostileSize {
+  int width;
+  int height;
+};
+
+TEST(ResourceLimitsTest, ResizeToHugeSizesIsRefusedWithSmallMemoryAndChangesNothing) {
+  const HostileSize sizes[] = {{100000, 100000},   {16385, 16384}, {1 << 26, 1},
+                               {INT_MAX, 1},       {1, INT_MAX},   {INT_MAX, INT_MAX},
+                               {INT_MIN, INT_MIN}, {-1, 5},        {0, 0}};
+  for (const HostileSize& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    RasterImage image;
+    ASSERT_TRUE(image.Resize(3, 2));
+    image.PixelAt(2, 1) = Pixel{1, 2, 3, 4};
+    ExpectRefusedWithSmallMemory(RunInChild([&] { return image.Resize(size.width, size.height); }));
+    EXPECT_FALSE(image.Resize(size.width, size.height));
+    EXPECT_EQ(image.Width(), 3);
+    EXPECT_EQ(image.Height(), 2);
+    EXPECT_EQ(image.PixelAt(2, 1).red, 3);
+  }
+}
+
+}  // namespace
+}  // namespace bwshade
+
+#endif  // _WIN32
