@@ -70,13 +70,39 @@ void CheckSaveRoundTrip(RasterImage& image, const ScratchFile& output) {
 }
 
 #ifdef BWSHADE_FUZZ_RESCALE
-// Mode and size come from the last two bytes; sizes stay small so a run stays fast.
+constexpr std::int64_t kMaxRescaledPixels = std::int64_t{1} << 20;
+
+// About the area that Rescale will produce, so that runs asking for huge images are skipped.
+double RescaledArea(const RasterImage& image, char mode, int n) {
+  const double width = image.Width();
+  const double height = image.Height();
+  const double side = n;
+  switch (mode) {
+    case 'P':
+    case 'p':
+      return width * height * side * side / 10000.0;
+    case 'W':
+    case 'w':
+      return side * side * height / width;
+    case 'H':
+    case 'h':
+      return side * side * width / height;
+    default:
+      return side * side * (width > height ? height / width : width / height);
+  }
+}
+
+// Mode and size come from the last two bytes. A refused rescale must leave the size alone; an
+// accepted one gives a 24-bit image that saves.
 void CheckRescale(RasterImage& image, const std::uint8_t* data, std::size_t size,
                   const ScratchFile& output) {
   if (size < 2) return;
   static constexpr char kModes[] = {'P', 'W', 'H', 'F', 'p', 'w', 'h', 'f', 'x', '\0'};
-  const char mode = kModes[data[size - 1] % sizeof kModes];
+  const std::size_t modeIndex = data[size - 1] % sizeof kModes;
+  const char mode = kModes[modeIndex];
+  const bool knownMode = modeIndex < 8;
   const int n = static_cast<int>(data[size - 2]) - 16;
+  if (RescaledArea(image, mode, n) > static_cast<double>(kMaxRescaledPixels)) return;
   const int widthBefore = image.Width();
   const int heightBefore = image.Height();
   if (!bwshade::Rescale(image, mode, n)) {
@@ -85,6 +111,7 @@ void CheckRescale(RasterImage& image, const std::uint8_t* data, std::size_t size
     }
     return;
   }
+  if (!knownMode) Fail("an unknown mode is refused");
   CheckInvariants(image);
   if (image.BitDepth() != 24) Fail("a rescaled image has 24 bits");
   if (!image.SaveToFile(output.Path().c_str())) Fail("a rescaled image saves");
