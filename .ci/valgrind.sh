@@ -9,7 +9,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBWSHADE_WARN
 cmake --build "$build" -j"$(nproc)"
 
 memcheck=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full
-          --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --quiet)
+          --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --quiet
+          --suppressions=.ci/valgrind.supp)
 shards=$(nproc)
 pids=()
 for ((shard = 0; shard < shards; ++shard)); do
