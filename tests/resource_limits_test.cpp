@@ -158,6 +158,34 @@ TEST(ResourceLimitsTest, ResizeToHugeSizesIsRefusedWithSmallMemoryAndChangesNoth
   }
 }
 
+struct HostileRescale {
+  int width;
+  int height;
+  char mode;
+  int n;
+};
+
+TEST(ResourceLimitsTest, RescaleToHugeSizesIsRefusedWithSmallMemoryAndChangesNothing) {
+  // Each asks for a side of more than 2^26 or for more than 2^28 pixels.
+  const HostileRescale requests[] = {
+      {100, 100, 'P', INT_MAX}, {100, 100, 'P', 1000000}, {300, 200, 'p', 8193},
+      {100, 100, 'W', INT_MAX}, {1, 1, 'W', 1 << 26},     {100, 1, 'H', 1 << 24},
+      {100, 1, 'H', INT_MAX},   {1, 100, 'F', INT_MAX},   {100, 100, 'F', 16385}};
+  for (const HostileRescale& request : requests) {
+    SCOPED_TRACE(std::string(1, request.mode) + " " + std::to_string(request.n) + " on " +
+                 std::to_string(request.width) + " x " + std::to_string(request.height));
+    RasterImage image;
+    ASSERT_TRUE(image.Resize(request.width, request.height));
+    ASSERT_TRUE(image.ChangeBitDepth(8));
+    ExpectRefusedWithSmallMemory(
+        RunInChild([&] { return Rescale(image, request.mode, request.n); }));
+    EXPECT_FALSE(Rescale(image, request.mode, request.n));
+    EXPECT_EQ(image.Width(), request.width);
+    EXPECT_EQ(image.Height(), request.height);
+    EXPECT_EQ(image.BitDepth(), 8);
+  }
+}
+
 }  // namespace
 }  // namespace bwshade
 
