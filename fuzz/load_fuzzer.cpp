@@ -69,7 +69,6 @@ void CheckSaveRoundTrip(RasterImage& image, const ScratchFile& output) {
   }
 }
 
-#ifdef BWSHADE_FUZZ_RESCALE
 constexpr std::int64_t kMaxRescaledPixels = std::int64_t{1} << 20;
 
 // About the area that Rescale will produce, so that runs asking for huge images are skipped.
@@ -116,7 +115,6 @@ void CheckRescale(RasterImage& image, const std::uint8_t* data, std::size_t size
   if (image.BitDepth() != 24) Fail("a rescaled image has 24 bits");
   if (!image.SaveToFile(output.Path().c_str())) Fail("a rescaled image saves");
 }
-#endif
 
 }  // namespace
 
@@ -138,8 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!image.ChangeBitDepth(depth)) Fail("every supported depth can be set");
     CheckSaveRoundTrip(image, output);
   }
-#ifdef BWSHADE_FUZZ_RESCALE
   CheckRescale(image, data, size, output);
-#endif
   return 0;
 }
