@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with Clang's libFuzzer (and ASan + UBSan), fuzzes each for a bounded
-# time from the seeds and the regression corpus, then replays the regression corpus.
-# FUZZ_SECONDS sets the time per target (default 60). An input that fails is kept in
-# build-fuzz/artifacts/; add it to fuzz/regressions/ together with the fix.
+# time from its committed corpus, the seeds, the BMP Suite and the regression corpus, then replays
+# the regression corpus. FUZZ_SECONDS sets the time per target (default 60). An input that fails
+# is kept in build-fuzz/artifacts/; add it to fuzz/regressions/ together with the fix. After long
+# runs, fold what they found into fuzz/corpus/<target>/ with the target's -merge=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-fuzz
@@ -18,7 +19,8 @@ for target in load_fuzzer header_query_fuzzer export_fuzzer; do
   mkdir -p "$corpus"
   log="$build/$target.log"
   # The targets run one after the other, each with several workers sharing its corpus.
-  if ! "$build/fuzz/$target" "$corpus" fuzz/seeds tests/data/bmpsuite fuzz/regressions -dict=fuzz/bmp.dict \
+  if ! "$build/fuzz/$target" "$corpus" "fuzz/corpus/$target" fuzz/seeds tests/data/bmpsuite \
+      fuzz/regressions -dict=fuzz/bmp.dict \
       -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=3072 \
       -fork="$jobs" -ignore_crashes=0 -artifact_prefix="$build/artifacts/$target-" \
       >"$log" 2>&1; then

@@ -21,7 +21,8 @@ for ((shard = 0; shard < shards; ++shard)); do
 done
 for target in load_fuzzer header_query_fuzzer export_fuzzer; do
   "${memcheck[@]}" --log-file="$build/memcheck-$target.log" \
-    "$build/fuzz/$target" fuzz/regressions fuzz/seeds tests/data/bmpsuite >"$build/memcheck-$target.out" 2>&1 &
+    "$build/fuzz/$target" fuzz/regressions fuzz/seeds tests/data/bmpsuite "fuzz/corpus/$target" \
+    >"$build/memcheck-$target.out" 2>&1 &
   pids+=($!)
 done
 failed=0
