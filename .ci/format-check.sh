@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Fails when any C or C++ file of the repository differs from what clang-format makes of it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+echo "clang-format: all files formatted"
