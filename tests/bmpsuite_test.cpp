@@ -235,23 +235,44 @@ const std::map<std::string, const char*>& WhiteWhereStbDiffers() {
   return files;
 }
 
-// Files stb refuses and the library reads (no comparison possible): g/rgb16-565pal.bmp,
-// g/rgb24pal.bmp, q/rgb24largepal.bmp and q/pal8offs.bmp (a colour table or gap before the pixel
-// array that stb calls a bad offset), q/pal8oversizepal.bmp (more than 256 entries),
-// q/pal8os2v2*.bmp and b/badheadersize.bmp (header sizes stb does not know; the library reads the
-// first 40 bytes as the info header), q/rgb16-3103.bmp, q/rgba16-1924.bmp and b/rgb16-880.bmp
-// (masks stb refuses), b/badplanes.bmp (the library ignores biPlanes).
+// Files stb refuses and the library reads, so that there is nothing to compare, with the reason.
+const std::map<std::string, const char*>& StbRefusals() {
+  static const std::map<std::string, const char*> refusals = {
+      {"g/rgb16-565pal.bmp", "a colour table before 16-bit pixels: a bad offset to stb"},
+      {"g/rgb24pal.bmp", "a colour table before 24-bit pixels: a bad offset to stb"},
+      {"q/rgb24largepal.bmp", "a colour table before 24-bit pixels: a bad offset to stb"},
+      {"q/pal8offs.bmp", "a gap before the pixel array: a bad offset to stb"},
+      {"q/pal8oversizepal.bmp", "more than 256 colour-table entries"},
+      {"q/pal8os2v2.bmp", "a 64-byte header stb does not know; read here as a 40-byte one"},
+      {"q/pal8os2v2-16.bmp", "a 16-byte header stb does not know; read here as a 40-byte one"},
+      {"q/pal8os2v2-sz.bmp", "a header size stb does not know"},
+      {"b/badheadersize.bmp", "a header size stb does not know"},
+      {"q/rgb16-3103.bmp", "masks stb refuses"},
+      {"q/rgba16-1924.bmp", "masks stb refuses"},
+      {"b/rgb16-880.bmp", "masks stb refuses"},
+      {"b/badplanes.bmp", "biPlanes other than 1, which the library ignores"},
+  };
+  return refusals;
+}
+
+std::string Key(const SuiteFile& file) { return file.folder + "/" + file.name; }
+
 TEST_P(BmpSuiteTest, LibraryReadsTheColoursStbReads) {
   RasterImage image;
   const RgbImage reference = DecodeWithStb(GetParam().Path());
-  if (!image.LoadFromFile(GetParam().Path().c_str()) || !reference.Decoded()) {
-    GTEST_SKIP() << "not read by both";
+  const bool libraryRead = image.LoadFromFile(GetParam().Path().c_str());
+  // Where one of the readers refuses, it must be for one of the documented reasons.
+  if (!libraryRead) {
+    EXPECT_TRUE(LibraryRefuses(GetParam()));
+    return;
   }
+  ASSERT_EQ(!reference.Decoded(), StbRefusals().count(Key(GetParam())) != 0)
+      << "stb's refusals are not the documented ones";
+  if (!reference.Decoded()) return;
   ASSERT_EQ(reference.width, image.Width());
   ASSERT_EQ(reference.height, image.Height());
   const Masks16 masks = MasksOf(test::ReadFileBytes(GetParam().Path()));
-  const bool whiteWhereDifferent =
-      WhiteWhereStbDiffers().count(GetParam().folder + "/" + GetParam().name) != 0;
+  const bool whiteWhereDifferent = WhiteWhereStbDiffers().count(Key(GetParam())) != 0;
   int mismatches = 0;
   for (int y = 0; y < image.Height(); ++y) {
     for (int x = 0; x < image.Width(); ++x) {
