@@ -7,13 +7,10 @@
 #include "bmp/row_blocks.h"
 #include "bmp/row_layout.h"
 #include "bwshade/raster_image.h"
+#include "image/bit_depths.h"
 
 namespace bwshade {
 namespace {
-
-constexpr std::uint32_t kBitfields = 3;
-
-bool IsIndexed(int depth) { return depth == 1 || depth == 4 || depth == 8; }
 
 // Older tools put the colour table right after a 40-byte header; longer headers (108 and 124
 // bytes) are followed by their table, so reading from offset 54 would take header bytes as colours.
@@ -65,12 +62,12 @@ bool RasterImage::LoadOpenFile(std::FILE* file) {
   }
 
   std::int64_t gap = PixelArrayOffset(fileHeader) - kHeadersBytes;
-  if (IsIndexed(bitDepth)) {
+  if (IsIndexedDepth(bitDepth)) {
     const std::int64_t tableOffset = ColourTableOffset(infoHeader);
     SkipForward(file, tableOffset - kHeadersBytes);
     ReadColourTable(file, (PixelArrayOffset(fileHeader) - tableOffset) / 4);
     gap = PixelArrayOffset(fileHeader) - tableOffset - 4 * std::int64_t{PaletteSize()};
-  } else if (bitDepth == 16 && infoHeader.biCompression == kBitfields) {
+  } else if (bitDepth == 16 && infoHeader.biCompression == kCompressionBitfields) {
     gap -= 12;
   }
   gap = std::max<std::int64_t>(gap, 0);

@@ -8,6 +8,7 @@
 #include "bmp/row_blocks.h"
 #include "bmp/row_layout.h"
 #include "bwshade/raster_image.h"
+#include "image/bit_depths.h"
 #include "image/size_arithmetic.h"
 
 namespace bwshade {
@@ -16,7 +17,7 @@ namespace {
 constexpr std::uint32_t kMaskBytes = 12;
 
 std::uint32_t TableBytes(int bitDepth) {
-  if (bitDepth == 1 || bitDepth == 4 || bitDepth == 8) {
+  if (IsIndexedDepth(bitDepth)) {
     return 4 * static_cast<std::uint32_t>(IntegerPower(2, bitDepth));
   }
   return bitDepth == 16 ? kMaskBytes : 0;
@@ -52,14 +53,14 @@ bool RasterImage::SaveOpenFile(std::FILE* file) {
   infoHeader.biWidth = width;
   infoHeader.biHeight = height;
   infoHeader.biBitCount = static_cast<std::uint16_t>(bitDepth);
-  infoHeader.biCompression = bitDepth == 16 ? 3 : 0;
+  infoHeader.biCompression = bitDepth == 16 ? kCompressionBitfields : kCompressionRgb;
   infoHeader.biSizeImage = static_cast<std::uint32_t>(pixelBytes);
   infoHeader.biXPelsPerMeter = ResolutionToWrite(xResolution);
   infoHeader.biYPelsPerMeter = ResolutionToWrite(yResolution);
   bool complete = WriteFileHeader(file, fileHeader);
   complete = WriteInfoHeader(file, infoHeader) && complete;
 
-  if (bitDepth == 1 || bitDepth == 4 || bitDepth == 8) {
+  if (IsIndexedDepth(bitDepth)) {
     if (palette == nullptr && !InstallPalette()) return false;
     complete = WriteColourTable(file) && complete;
   }

@@ -4,27 +4,17 @@
 #include "bmp/row_layout.h"
 #include "bwshade/bmp_format.h"
 #include "bwshade/raster_image.h"
+#include "image/bit_depths.h"
 
 namespace bwshade {
-namespace {
-
-constexpr std::uint32_t kRgb = 0;
-constexpr std::uint32_t kBitfields = 3;
-
-bool IsSupportedBitCount(int bitCount) {
-  return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
-         bitCount == 32;
-}
-
-}  // namespace
 
 HeaderVerdict CheckHeaders(const FileHeader& fileHeader, const InfoHeader& infoHeader) {
   if (fileHeader.bfType != kBmpSignature) return HeaderVerdict::kNotBmp;
   const bool compressionAccepted =
-      infoHeader.biCompression == kRgb ||
-      (infoHeader.biCompression == kBitfields && infoHeader.biBitCount == 16);
+      infoHeader.biCompression == kCompressionRgb ||
+      (infoHeader.biCompression == kCompressionBitfields && infoHeader.biBitCount == 16);
   if (!compressionAccepted) return HeaderVerdict::kUnsupportedCompression;
-  if (!IsSupportedBitCount(infoHeader.biBitCount)) return HeaderVerdict::kUnsupportedBitCount;
+  if (!IsSupportedDepth(infoHeader.biBitCount)) return HeaderVerdict::kUnsupportedBitCount;
   if (infoHeader.biWidth <= 0 || infoHeader.biHeight <= 0) return HeaderVerdict::kBadDimensions;
   if (!IsStorableSize(infoHeader.biWidth, infoHeader.biHeight) ||
       RowLength(infoHeader.biBitCount, infoHeader.biWidth) == 0) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "bmp/nearest_colour_cache.h"
+#include "image/bit_depths.h"
 
 namespace bwshade {
 namespace {
@@ -39,7 +40,7 @@ int NearestOf(const Pixel* table, const Indices& indices, int count, const Pixel
 // Only indexed depths hold a table; every other entry reads as the same white, so the first one
 // wins and an empty scan's 0 is the answer.
 int HeldEntries(const Pixel* palette, int bitDepth) {
-  return palette != nullptr && bitDepth <= 8 ? 1 << bitDepth : 0;
+  return palette != nullptr && IsIndexedDepth(bitDepth) ? 1 << bitDepth : 0;
 }
 
 struct AllIndices {

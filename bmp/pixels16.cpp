@@ -82,7 +82,7 @@ void ReadMask(std::FILE* file, std::uint16_t& mask) {
 
 WordLayout ReadWordLayout(std::FILE* file, std::uint32_t compression) {
   std::uint16_t red = 0x7C00, green = 0x03E0, blue = 0x001F;
-  if (compression != 0) {
+  if (compression == kCompressionBitfields) {
     ReadMask(file, red);
     ReadMask(file, green);
     ReadMask(file, blue);

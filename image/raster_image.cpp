@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "image/bit_depths.h"
 #include "image/size_arithmetic.h"
 
 namespace bwshade {
@@ -11,11 +12,11 @@ namespace {
 
 constexpr Pixel kWhite{255, 255, 255, 0};
 
-bool IsSupportedDepth(int depth) {
-  return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+// A table exists only at the indexed depths and then holds 2^depth entries.
+bool TableHolds(int bitDepth, const Pixel* palette, int index) {
+  return IsIndexedDepth(bitDepth) && palette != nullptr && index >= 0 &&
+         index < IntegerPower(2, bitDepth);
 }
-
-bool IsIndexedDepth(int depth) { return depth == 1 || depth == 4 || depth == 8; }
 
 int Clamp(int value, int size) { return std::max(std::min(value, size - 1), 0); }
 
@@ -112,15 +113,11 @@ int RasterImage::PaletteSize() const {
 }
 
 Pixel RasterImage::PaletteEntry(int index) const {
-  const bool held =
-      IsIndexedDepth(bitDepth) && palette != nullptr && index >= 0 && index < PaletteSize();
-  return held ? palette[index] : kWhite;
+  return TableHolds(bitDepth, palette, index) ? palette[index] : kWhite;
 }
 
 bool RasterImage::SetPaletteEntry(int index, Pixel colour) {
-  if (!IsIndexedDepth(bitDepth) || palette == nullptr || index < 0 || index >= PaletteSize()) {
-    return false;
-  }
+  if (!TableHolds(bitDepth, palette, index)) return false;
   palette[index] = colour;
   return true;
 }
