@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "comparison_output.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #define STBI_NO_HDR
@@ -14,12 +16,6 @@
 #include <stb/stb_image.h>  // a system include: its own warnings are not ours
 
 namespace {
-
-constexpr std::int32_t kDefaultResolution = 3780;
-
-void PutLittle(std::uint8_t* bytes, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Pixels per metre from bytes 38 to 45 of the file; 0 where they cannot be read.
 void ReadResolution(const char* path, std::int32_t resolution[2]) {
@@ -42,12 +38,7 @@ void Shade(std::uint8_t* rgb, int width, int height) {
   for (int y = 0; y < height - 1; ++y) {
     std::uint8_t* pixel = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
     for (int x = 0; x < width - 1; ++x, pixel += 3) {
-      const double a = pixel[0] * 0.3;
-      const double b = pixel[1] * 0.6;
-      const double s = a + b;
-      const double c = pixel[2] * 0.1;
-      const double brightness = s + c;
-      if (static_cast<int>(brightness) > 127) pixel[0] = pixel[1] = pixel[2] = 255;
+      if (comparison::IsBright(pixel[0], pixel[1], pixel[2])) pixel[0] = pixel[1] = pixel[2] = 255;
     }
   }
 }
@@ -56,22 +47,8 @@ bool WriteBmp24(const char* path, const std::uint8_t* rgb, int width, int height
                 const std::int32_t resolution[2]) {
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) return false;
-  const std::size_t rowLength = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-  const auto pixelBytes = static_cast<std::uint32_t>(rowLength * static_cast<std::size_t>(height));
-  std::uint8_t head[54] = {'B', 'M'};
-  PutLittle(head + 2, 54 + pixelBytes, 4);
-  PutLittle(head + 10, 54, 4);
-  PutLittle(head + 14, 40, 4);
-  PutLittle(head + 18, static_cast<std::uint32_t>(width), 4);
-  PutLittle(head + 22, static_cast<std::uint32_t>(height), 4);
-  PutLittle(head + 26, 1, 2);
-  PutLittle(head + 28, 24, 2);
-  PutLittle(head + 34, pixelBytes, 4);
-  for (int i = 0; i < 2; ++i) {
-    const std::int32_t value = resolution[i] != 0 ? resolution[i] : kDefaultResolution;
-    PutLittle(head + 38 + 4 * i, static_cast<std::uint32_t>(value), 4);
-  }
-  std::fwrite(head, 1, sizeof head, out);
+  const std::size_t rowLength = comparison::RowLength24(width);
+  comparison::WriteHeaders24(out, width, height, resolution[0], resolution[1]);
   std::vector<std::uint8_t> row(rowLength, 0);
   for (int y = height - 1; y >= 0; --y) {
     const std::uint8_t* pixel =

@@ -11,10 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "comparison_output.h"
+
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // rows per read: about this many bytes
-constexpr std::int32_t kDefaultResolution = 3780;
 
 std::uint32_t Little32(const std::uint8_t* bytes) {
   return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
@@ -23,10 +24,6 @@ std::uint32_t Little32(const std::uint8_t* bytes) {
 
 std::uint16_t Little16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-void PutLittle(std::uint8_t* bytes, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 std::size_t RowLength(int bits, int width) {
@@ -122,34 +119,8 @@ void DecodeRow(const Input& input, const std::uint8_t* in, std::uint8_t* out) {
 // Whitens the bright pixels of a row, all but its last pixel.
 void ShadeRow(std::uint8_t* row, int width) {
   for (int x = 0; x < width - 1; ++x, row += 3) {
-    const double a = row[2] * 0.3;
-    const double b = row[1] * 0.6;
-    const double s = a + b;
-    const double c = row[0] * 0.1;
-    const double brightness = s + c;
-    if (static_cast<int>(brightness) > 127) row[0] = row[1] = row[2] = 255;
+    if (comparison::IsBright(row[2], row[1], row[0])) row[0] = row[1] = row[2] = 255;
   }
-}
-
-void WriteOutputHeaders(std::FILE* out, const Input& input, std::size_t rowLength) {
-  const auto pixelBytes =
-      static_cast<std::uint32_t>(rowLength * static_cast<std::size_t>(input.height));
-  std::uint8_t head[54] = {'B', 'M'};
-  PutLittle(head + 2, 54 + pixelBytes, 4);
-  PutLittle(head + 10, 54, 4);
-  PutLittle(head + 14, 40, 4);
-  PutLittle(head + 18, static_cast<std::uint32_t>(input.width), 4);
-  PutLittle(head + 22, static_cast<std::uint32_t>(input.height), 4);
-  PutLittle(head + 26, 1, 2);
-  PutLittle(head + 28, 24, 2);
-  PutLittle(head + 34, pixelBytes, 4);
-  PutLittle(head + 38,
-            static_cast<std::uint32_t>(input.xResolution ? input.xResolution : kDefaultResolution),
-            4);
-  PutLittle(head + 42,
-            static_cast<std::uint32_t>(input.yResolution ? input.yResolution : kDefaultResolution),
-            4);
-  std::fwrite(head, 1, sizeof head, out);
 }
 
 }  // namespace
@@ -167,7 +138,7 @@ int main(int argc, char** argv) {
   const std::size_t blockRows = kBlockBytes / outLength > 0 ? kBlockBytes / outLength : 1;
   std::vector<std::uint8_t> inBlock(inLength * blockRows);
   std::vector<std::uint8_t> outBlock(outLength * blockRows, 0);
-  WriteOutputHeaders(out, input, outLength);
+  comparison::WriteHeaders24(out, input.width, input.height, input.xResolution, input.yResolution);
   // The first row in the file is the picture's bottom row, which the shade leaves alone.
   for (int fileRow = 0; fileRow < input.height;) {
     const int rows = static_cast<int>(
