@@ -1,0 +1,64 @@
+// Reading a BMP picture row by row in O(row) memory: the headers are read and judged once, then
+// the pixel rows come out in file order as whole Pixel rows.
+#ifndef BWSHADE_BMP_BMP_READER_H
+#define BWSHADE_BMP_BMP_READER_H
+
+#include <cstdint>
+#include <memory>
+
+#include "bmp/bmp_layout.h"
+#include "bmp/byte_stream.h"
+#include "bwshade/load_report.h"
+
+namespace bwshade {
+
+class BmpReader {
+ public:
+  BmpReader(ByteSource& source, BmpDialect dialect);
+  ~BmpReader();
+  BmpReader(const BmpReader&) = delete;
+  BmpReader& operator=(const BmpReader&) = delete;
+
+  // Reads and judges the headers, takes the colour table or masks and moves to the pixel data.
+  // The outcome is kLoaded when the rows can be read, else the reason of the refusal.
+  LoadReport ReadHeaders();
+  // After ReadHeaders: the headers were read in full, so a load sets the image's resolution.
+  bool HeadersComplete() const { return headersComplete; }
+  const BmpLayout& Layout() const { return layout; }
+
+  // Gives the next rows in file order, Layout().width pixels each, at most maxRows; 0 once all
+  // Layout().height rows were given. Rows past the end of the data come filled as the strict load
+  // fills them: white with alpha 0, at 16 bits the last whole word repeated.
+  int ReadPixelRows(Pixel* rows, int maxRows);
+  // The image row (0 at the top) of the fileRow-th row given.
+  int RowY(int fileRow) const { return layout.topDown ? fileRow : layout.height - 1 - fileRow; }
+  // How many rows one call gives at the most, as the reader's own buffer holds them.
+  int RowsPerRead() const { return rowsPerRead; }
+  // After the last row: kLoaded, or kRowsCutShort with the rows the data held.
+  LoadReport Report() const { return report; }
+
+ private:
+  class RowDecoder;
+
+  bool ReadStrictHeaders();
+  bool ReadTableAndMasks();
+  int ReadPlainRows(Pixel* rows, int maxRows);
+  int FillRows(Pixel* rows, int maxRows);
+  void NoteCut(int wholeRows, std::size_t partialBytes, Pixel* partialRow);
+
+  ByteSource& source;
+  BmpDialect dialect;
+  BmpLayout layout;
+  LoadReport report;
+  bool headersComplete = false;
+  int rowsGiven = 0;
+  int rowsPerRead = 0;
+  bool cut = false;
+  Pixel fillColour{255, 255, 255, 0};
+  std::unique_ptr<std::uint8_t[]> block;
+  std::unique_ptr<RowDecoder> decoder;
+};
+
+}  // namespace bwshade
+
+#endif  // BWSHADE_BMP_BMP_READER_H

@@ -1,0 +1,27 @@
+// The shade job on a stream: a BMP picture read row by row, whitened and written as a 24-bit BMP,
+// in O(row) memory. The export and bmp2bw both run it.
+#ifndef BWSHADE_EXPORT_SHADE_STREAM_H
+#define BWSHADE_EXPORT_SHADE_STREAM_H
+
+#include "bmp/bmp_reader.h"
+#include "bmp/byte_stream.h"
+#include "bwshade/load_report.h"
+#include "bwshade/pixel.h"
+
+namespace bwshade {
+
+// Whitens the bright pixels of a run of pixels (one kernel for rows and columns alike).
+void ShadePixels(Pixel* pixels, int count);
+
+// After reader.ReadHeaders() accepted the picture: reads every row, whitens all but the last
+// column and row, and writes the 24-bit picture (reader's size and resolution) to sink. False
+// when a write failed or a buffer could not be had; reader.Report() then says how the load went.
+bool WriteShadedPicture(BmpReader& reader, ByteSink& sink);
+
+// What the export writes for a picture it could not load: one white pixel, at the file's
+// resolution when the headers were read in full.
+bool WriteRefusedPicture(const BmpReader& reader, ByteSink& sink);
+
+}  // namespace bwshade
+
+#endif  // BWSHADE_EXPORT_SHADE_STREAM_H
