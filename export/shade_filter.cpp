@@ -54,16 +54,16 @@ void ShadeTies(Pixel* pixels, int count) {
   }
 }
 
-void ShadeColumn(Pixel* column, int count) {
+}  // namespace
+
+void ShadePixels(Pixel* pixels, int count) {
   for (int start = 0; start < count; start += kChunkPixels) {
     const int length = count - start < kChunkPixels ? count - start : kChunkPixels;
     bool tie = false;
-    ShadeDecidedPixels(column + start, length, tie);
-    if (tie) ShadeTies(column + start, length);
+    ShadeDecidedPixels(pixels + start, length, tie);
+    if (tie) ShadeTies(pixels + start, length);
   }
 }
-
-}  // namespace
 
 bool IsBright(const Pixel& pixel) {
   // Each step is one rounded double operation; the build forbids contraction into fused
@@ -80,7 +80,7 @@ void ApplyBWShade(RasterImage& image) {
   const int width = image.Width();
   const int height = image.Height();
   image.ChangeBitDepth(1);
-  for (int x = 0; x < width - 1; ++x) ShadeColumn(image.ColumnPixels(x), height - 1);
+  for (int x = 0; x < width - 1; ++x) ShadePixels(image.ColumnPixels(x), height - 1);
 }
 
 }  // namespace bwshade

@@ -9,6 +9,10 @@ namespace bwshade {
 // True when (0.3 red + 0.6 green) + 0.1 blue, in doubles in that order, truncates above 127.
 bool IsBright(const Pixel& pixel);
 
+// Whitens every bright pixel of a run of count pixels, keeping alpha: the one kernel of the
+// whole-image filter and of the streamed export.
+void ShadePixels(Pixel* pixels, int count);
+
 // Whitens every bright pixel but those of the last column and the last row, keeping alpha; the
 // image is left at 1 bit per pixel with the standard two-colour table.
 void ApplyBWShade(RasterImage& image);
