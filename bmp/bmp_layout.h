@@ -22,6 +22,24 @@ enum class RowFormat {
   kMasked32,  // 32-bit words through any contiguous masks
 };
 
+// The format of plain rows at a bit depth, colour masks aside.
+inline RowFormat FormatOfDepth(int bitDepth) {
+  switch (bitDepth) {
+    case 1:
+      return RowFormat::kIndexed1;
+    case 4:
+      return RowFormat::kIndexed4;
+    case 8:
+      return RowFormat::kIndexed8;
+    case 16:
+      return RowFormat::kWords16;
+    case 24:
+      return RowFormat::kBytes24;
+    default:
+      return RowFormat::kBytes32;
+  }
+}
+
 // Channel masks of 16- and 32-bit bit fields; alpha 0 where the file has none.
 struct ChannelMasks {
   std::uint32_t red = 0;

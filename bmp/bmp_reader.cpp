@@ -15,8 +15,11 @@
 #include <new>
 
 #include "bmp/header_fields.h"
+#include "bmp/masked_rows.h"
+#include "bmp/rle_rows.h"
 #include "bmp/row_codecs.h"
 #include "bmp/row_layout.h"
+#include "bmp/variant_headers.h"
 #include "bwshade/raster_image.h"
 #include "image/bit_depths.h"
 #include "image/size_arithmetic.h"
@@ -52,23 +55,6 @@ LoadOutcome OutcomeOf(HeaderVerdict verdict) {
       return LoadOutcome::kTooLarge;
   }
   return LoadOutcome::kUnsupportedHeader;
-}
-
-RowFormat FormatOfDepth(int bitDepth) {
-  switch (bitDepth) {
-    case 1:
-      return RowFormat::kIndexed1;
-    case 4:
-      return RowFormat::kIndexed4;
-    case 8:
-      return RowFormat::kIndexed8;
-    case 16:
-      return RowFormat::kWords16;
-    case 24:
-      return RowFormat::kBytes24;
-    default:
-      return RowFormat::kBytes32;
-  }
 }
 
 int BitsOf(RowFormat format) {
@@ -111,6 +97,7 @@ class BmpReader::RowDecoder {
                        static_cast<std::uint16_t>(layout.masks.green),
                        static_cast<std::uint16_t>(layout.masks.blue), words);
     }
+    if (layout.rowFormat == RowFormat::kMasked32) BuildMaskedChannels(layout.masks, masked);
   }
 
   void Decode(const std::uint8_t* bytes, Pixel* pixels) const {
@@ -124,8 +111,9 @@ class BmpReader::RowDecoder {
       case RowFormat::kBytes24:
         return DecodeBytes24Row(bytes, count, pixels);
       case RowFormat::kBytes32:
-      case RowFormat::kMasked32:
         return DecodeBytes32Row(bytes, count, pixels);
+      case RowFormat::kMasked32:
+        return DecodeMasked32Row(bytes, count, masked, pixels);
       default:
         return DecodeIndexedRow(BitsOf(layout.rowFormat), bytes, count, layout.palette, pixels);
     }
@@ -134,6 +122,7 @@ class BmpReader::RowDecoder {
  private:
   const BmpLayout& layout;
   WordColours words{};
+  MaskedChannels masked;
 };
 
 BmpReader::BmpReader(ByteSource& source, BmpDialect dialect) : source(source), dialect(dialect) {}
@@ -142,7 +131,12 @@ BmpReader::~BmpReader() = default;
 
 LoadReport BmpReader::ReadHeaders() {
   report = LoadReport{};
-  if (!ReadStrictHeaders() || !ReadTableAndMasks()) return report;
+  if (dialect == BmpDialect::kCommonVariants) {
+    report = ReadVariantHeaders(source, layout, headersComplete);
+    if (report.outcome != LoadOutcome::kLoaded) return report;
+  } else if (!ReadStrictHeaders() || !ReadTableAndMasks()) {
+    return report;
+  }
   std::size_t blockBytes = 0;
   rowsPerRead = static_cast<int>(
       std::min<std::size_t>({std::max<std::size_t>(1, kReadBytes / layout.rowLength),
@@ -151,7 +145,13 @@ LoadReport BmpReader::ReadHeaders() {
     block.reset(new (std::nothrow) std::uint8_t[blockBytes]);
     decoder.reset(new (std::nothrow) RowDecoder(layout));
   }
-  if (block == nullptr || decoder == nullptr) report.outcome = LoadOutcome::kOutOfMemory;
+  if (layout.rowCoding != RowCoding::kPlain) {
+    rle.reset(new (std::nothrow) RleRows(source, layout.rowCoding, layout.width, layout.height));
+  }
+  if (block == nullptr || decoder == nullptr ||
+      (layout.rowCoding != RowCoding::kPlain && rle == nullptr)) {
+    report.outcome = LoadOutcome::kOutOfMemory;
+  }
   return report;
 }
 
@@ -221,7 +221,12 @@ bool BmpReader::ReadTableAndMasks() {
 
 int BmpReader::ReadPixelRows(Pixel* rows, int maxRows) {
   if (rowsGiven >= layout.height || maxRows <= 0) return 0;
-  const int count = cut ? FillRows(rows, maxRows) : ReadPlainRows(rows, maxRows);
+  int count = 0;
+  if (cut) {
+    count = FillRows(rows, maxRows);
+  } else {
+    count = rle != nullptr ? ReadRleRows(rows, maxRows) : ReadPlainRows(rows, maxRows);
+  }
   rowsGiven += count;
   return count;
 }
@@ -242,6 +247,22 @@ int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
   NoteCut(wholeRows, got - layout.rowLength * static_cast<std::size_t>(wholeRows),
           rows + width * static_cast<std::size_t>(wholeRows));
   return wholeRows + 1;
+}
+
+// RLE rows come one at a time, expanded to 8-bit indices in the first row of the block.
+int BmpReader::ReadRleRows(Pixel* rows, int maxRows) {
+  const int wanted = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
+  const auto width = static_cast<std::size_t>(layout.width);
+  for (int i = 0; i < wanted; ++i) {
+    Pixel* row = rows + width * static_cast<std::size_t>(i);
+    if (!rle->NextRow(block.get())) {
+      NoteCut(i, 0, row);
+      return i + 1;
+    }
+    decoder->Decode(block.get(), row);
+    report.rowsPresent = rowsGiven + i + 1;
+  }
+  return wanted;
 }
 
 void BmpReader::NoteCut(int wholeRows, std::size_t partialBytes, Pixel* partialRow) {

@@ -12,6 +12,8 @@
 
 namespace bwshade {
 
+class RleRows;
+
 class BmpReader {
  public:
   BmpReader(ByteSource& source, BmpDialect dialect);
@@ -43,6 +45,7 @@ class BmpReader {
   bool ReadStrictHeaders();
   bool ReadTableAndMasks();
   int ReadPlainRows(Pixel* rows, int maxRows);
+  int ReadRleRows(Pixel* rows, int maxRows);
   int FillRows(Pixel* rows, int maxRows);
   void NoteCut(int wholeRows, std::size_t partialBytes, Pixel* partialRow);
 
@@ -57,6 +60,7 @@ class BmpReader {
   Pixel fillColour{255, 255, 255, 0};
   std::unique_ptr<std::uint8_t[]> block;
   std::unique_ptr<RowDecoder> decoder;
+  std::unique_ptr<RleRows> rle;  // the RLE8 and RLE4 rows of the variants
 };
 
 }  // namespace bwshade

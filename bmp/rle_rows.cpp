@@ -1,0 +1,113 @@
+#include "bmp/rle_rows.h"
+
+#include <algorithm>
+
+namespace bwshade {
+namespace {
+
+// The second byte of a code whose first byte is 0.
+constexpr std::uint8_t kEndOfLine = 0;
+constexpr std::uint8_t kEndOfBitmap = 1;
+constexpr std::uint8_t kDelta = 2;
+
+std::uint8_t HighNibble(std::uint8_t byte) { return static_cast<std::uint8_t>(byte >> 4); }
+std::uint8_t LowNibble(std::uint8_t byte) { return static_cast<std::uint8_t>(byte & 0x0F); }
+
+}  // namespace
+
+RleRows::RleRows(ByteSource& source, RowCoding coding, int width, int height)
+    : source(source), fourBits(coding == RowCoding::kRle4), width(width), height(height) {}
+
+bool RleRows::ReadByte(std::uint8_t& byte) {
+  if (position == filled) {
+    if (cut) return false;
+    filled = source.Read(buffer, sizeof buffer);
+    position = 0;
+    if (filled == 0) {
+      cut = true;
+      return false;
+    }
+  }
+  byte = buffer[position++];
+  return true;
+}
+
+bool RleRows::NextRow(std::uint8_t* indices) {
+  if (rowsGiven == height) return false;
+  std::fill(indices, indices + width, std::uint8_t{0});
+  if (bitmapEnded || blankRowsPending > 0) {
+    if (blankRowsPending > 0) --blankRowsPending;
+    ++rowsGiven;
+    return true;
+  }
+  int x = nextRowStart;
+  nextRowStart = 0;
+  if (!DecodeRow(indices, x) && x < width) return false;
+  ++rowsGiven;
+  return true;
+}
+
+bool RleRows::DecodeRow(std::uint8_t* indices, int& x) {
+  for (;;) {
+    std::uint8_t count = 0;
+    std::uint8_t value = 0;
+    if (!ReadByte(count) || !ReadByte(value)) return false;
+    if (count > 0) {
+      PaintRun(indices, x, count, value);
+      continue;
+    }
+    switch (value) {
+      case kEndOfLine:
+        return true;
+      case kEndOfBitmap:
+        bitmapEnded = true;
+        return true;
+      case kDelta: {
+        std::uint8_t right = 0;
+        std::uint8_t down = 0;
+        if (!ReadByte(right) || !ReadByte(down)) return false;
+        x = std::min(x + right, width);
+        if (down == 0) continue;
+        blankRowsPending = down - 1;
+        nextRowStart = x;
+        return true;
+      }
+      default:
+        if (!PaintAbsolute(indices, x, value)) return false;
+    }
+  }
+}
+
+void RleRows::PaintRun(std::uint8_t* indices, int& x, int count, std::uint8_t value) const {
+  const int end = std::min(x + count, width);
+  if (fourBits) {
+    for (int i = x; i < end; ++i)
+      indices[i] = (i - x) % 2 == 0 ? HighNibble(value) : LowNibble(value);
+  } else {
+    std::fill(indices + x, indices + end, value);
+  }
+  x = end;
+}
+
+bool RleRows::PaintAbsolute(std::uint8_t* indices, int& x, int count) {
+  const int bytes = fourBits ? (count + 1) / 2 : count;
+  const auto put = [&](std::uint8_t index) {
+    if (x < width) indices[x++] = index;
+  };
+  for (int i = 0; i < bytes; ++i) {
+    std::uint8_t byte = 0;
+    if (!ReadByte(byte)) return false;
+    if (!fourBits) {
+      put(byte);
+      continue;
+    }
+    put(HighNibble(byte));
+    if (2 * i + 1 < count) put(LowNibble(byte));
+  }
+  // Absolute runs end on a 16-bit boundary; a missing pad byte shows at the next read.
+  std::uint8_t pad = 0;
+  if (bytes % 2 == 1) ReadByte(pad);
+  return true;
+}
+
+}  // namespace bwshade
