@@ -24,7 +24,8 @@ using bwshade::Pixel;
 using bwshade::RasterImage;
 using bwshade::fuzz::Fail;
 
-constexpr std::int64_t kMaxLoadedPixels = std::int64_t{1} << 20;
+// Larger pictures only slow the run down; the resource-limit tests cover them.
+constexpr std::int64_t kMaxLoadedPixels = std::int64_t{1} << 16;
 
 bool SamePixel(Pixel a, Pixel b) {
   return a.blue == b.blue && a.green == b.green && a.red == b.red && a.alpha == b.alpha;

@@ -9,8 +9,25 @@ namespace bwshade {
 
 // Which BMP files a load reads. kStrict is what LoadFromFile and the export read: uncompressed
 // bottom-up rows behind a 40-byte or longer header, bit fields at 16 bits only. kCommonVariants
-// also reads what other programs write: RLE8 and RLE4, top-down rows, bit fields at 16 and 32
-// bits, Windows CE's alpha bit fields, and OS/2 1.x and 2.x headers.
+// also reads what other programs write:
+//  - RLE8 (the image gets 8 bits and the file's table) and RLE4 (4 bits), every escape included.
+//    Pixels that a delta jump, an end of line or an early end of bitmap skips take colour-table
+//    entry 0; runs past a row's end are cut; data that ends before the end of bitmap leaves the
+//    rows it did not complete white (kRowsCutShort).
+//  - top-down rows (negative height) at every depth, RLE included;
+//  - bit fields with any contiguous masks after a 40-byte header, inside 52-, 56-, 108- and
+//    124-byte headers, and Windows CE's alpha bit fields (compression 6, four masks). At 16 bits
+//    every file reads by the strict 16-bit rule (top five bits of a field, times 8); at 32 bits
+//    (the image gets 32) an 8-bit field is taken as it is, a wider one keeps its top 8 bits, a
+//    narrower one repeats its bits, and alpha is 0 without an alpha mask.
+//  - OS/2 1.x (12-byte header, 3-byte colour entries) and OS/2 2.x (16 to 64 bytes) headers, at
+//    the file's depth, and colour tables of any length: biClrUsed entries (all of the depth's when
+//    0) as far as the pixel data's offset allows, the others white with alpha 0.
+// It refuses other header sizes (kUnsupportedHeader), embedded JPEG and PNG, Huffman 1-D, OS/2
+// RLE24, masks with gaps and other compressions (kUnsupportedCompression), and 2-, 64- and other
+// bit counts (kUnsupportedBitCount). A file the strict load reads as what it is (a 40-, 52-, 56-,
+// 108- or 124-byte header, a table that ends where the pixel data's offset says) gives exactly
+// the strict load's image.
 enum class BmpDialect { kStrict, kCommonVariants };
 
 enum class LoadOutcome {
