@@ -268,7 +268,8 @@ LoadOutcome VariantHeaderReader::ReadColourTable() {
   position += static_cast<std::int64_t>(tableBytes);
   for (int i = 0; i < entries; ++i) {
     const std::uint8_t* entry = table + i * entryBytes;
-    layout.palette[i] = Pixel{entry[0], entry[1], entry[2], entryBytes == 4 ? entry[3] : std::uint8_t{0}};
+    layout.palette[i] =
+        Pixel{entry[0], entry[1], entry[2], entryBytes == 4 ? entry[3] : std::uint8_t{0}};
   }
   return LoadOutcome::kLoaded;
 }
