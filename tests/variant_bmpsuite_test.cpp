@@ -1,6 +1,8 @@
-// The BMP Suite's good and questionable files read as common variants: the refusals name their
-// variant, everything else decodes to what independent decoders (Pillow, ImageMagick) see, and
-// every file that the strict load reads as what it is gives exactly the strict load's image.
+// The BMP Suite's good and questionable files, and files as ImageMagick and Pillow save them
+// (tests/data/variants, made by tools/make_variant_fixtures.py), read as common variants: the
+// refusals name their variant, everything else decodes to what independent decoders (Pillow,
+// ImageMagick) see, and every file that the strict load reads as what it is gives exactly the
+// strict load's image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,12 +22,12 @@
 namespace bwshade {
 namespace {
 
-// Every file of the named folders of the suite, by its folder and name ("q/pal2.bmp").
-std::vector<std::string> SuiteNames(std::initializer_list<const char*> folders) {
+// Every BMP file of the named folders of tests/data, by folder and name ("bmpsuite/q/pal2.bmp").
+std::vector<std::string> DataNames(std::initializer_list<const char*> folders) {
   std::vector<std::string> names;
   for (const char* folder : folders) {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(test::DataFile(std::string("bmpsuite/") + folder))) {
+    for (const auto& entry : std::filesystem::directory_iterator(test::DataFile(folder))) {
+      if (entry.path().extension() != ".bmp") continue;
       names.push_back(std::string(folder) + "/" + entry.path().filename().string());
     }
   }
@@ -33,7 +35,7 @@ std::vector<std::string> SuiteNames(std::initializer_list<const char*> folders) 
   return names;
 }
 
-std::string PathOf(const std::string& name) { return test::DataFile("bmpsuite/" + name); }
+std::string PathOf(const std::string& name) { return test::DataFile(name); }
 
 std::string NameForTest(const testing::TestParamInfo<std::string>& info) {
   std::string name = info.param;
@@ -46,13 +48,13 @@ std::string NameForTest(const testing::TestParamInfo<std::string>& info) {
 // The files the variant reading refuses, with the outcome that says why.
 const std::map<std::string, LoadOutcome>& Refusals() {
   static const std::map<std::string, LoadOutcome> refusals = {
-      {"q/pal1huffmsb.bmp", LoadOutcome::kUnsupportedCompression},  // Huffman 1-D
-      {"q/pal2.bmp", LoadOutcome::kUnsupportedBitCount},
-      {"q/pal2color.bmp", LoadOutcome::kUnsupportedBitCount},
-      {"q/rgb24jpeg.bmp", LoadOutcome::kUnsupportedCompression},
-      {"q/rgb24png.bmp", LoadOutcome::kUnsupportedCompression},
-      {"q/rgb24rle24.bmp", LoadOutcome::kUnsupportedCompression},  // OS/2 RLE24
-      {"q/rgba64.bmp", LoadOutcome::kUnsupportedBitCount},
+      {"bmpsuite/q/pal1huffmsb.bmp", LoadOutcome::kUnsupportedCompression},  // Huffman 1-D
+      {"bmpsuite/q/pal2.bmp", LoadOutcome::kUnsupportedBitCount},
+      {"bmpsuite/q/pal2color.bmp", LoadOutcome::kUnsupportedBitCount},
+      {"bmpsuite/q/rgb24jpeg.bmp", LoadOutcome::kUnsupportedCompression},
+      {"bmpsuite/q/rgb24png.bmp", LoadOutcome::kUnsupportedCompression},
+      {"bmpsuite/q/rgb24rle24.bmp", LoadOutcome::kUnsupportedCompression},  // OS/2 RLE24
+      {"bmpsuite/q/rgba64.bmp", LoadOutcome::kUnsupportedBitCount},
   };
   return refusals;
 }
@@ -137,7 +139,9 @@ TEST(VariantSuiteOracleTest, NeedsPillowAndImageMagick) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(GoodAndQuestionable, VariantSuiteTest,
-                         testing::ValuesIn(SuiteNames({"g", "q"})), NameForTest);
+                         testing::ValuesIn(DataNames({"bmpsuite/g", "bmpsuite/q"})), NameForTest);
+INSTANTIATE_TEST_SUITE_P(ImageMagickAndPillow, VariantSuiteTest,
+                         testing::ValuesIn(DataNames({"variants"})), NameForTest);
 
 // The Windows info headers, which the strict load reads as what they are.
 bool HasWindowsHeader(const std::string& path) {
@@ -182,11 +186,13 @@ TEST_P(StrictAgreementTest, FilesTheStrictLoadReadsGiveItsImage) {
   EXPECT_EQ(pixelMismatches, 0);
   // pal8offs has bytes between its table of biClrUsed (252) entries and its pixels, which the
   // strict load takes for four more entries and the variants leave white.
-  EXPECT_EQ(tableMismatches, GetParam() == "q/pal8offs.bmp" ? 4 : 0);
+  EXPECT_EQ(tableMismatches, GetParam() == "bmpsuite/q/pal8offs.bmp" ? 4 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeSuite, StrictAgreementTest,
-                         testing::ValuesIn(SuiteNames({"g", "q", "b"})), NameForTest);
+                         testing::ValuesIn(DataNames({"bmpsuite/g", "bmpsuite/q", "bmpsuite/b",
+                                                      "variants"})),
+                         NameForTest);
 
 }  // namespace
 }  // namespace bwshade

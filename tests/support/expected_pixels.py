@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Prints the pixels that the variant reading must give for a BMP file, as independent decoders
-see them: a line "width height alpha|noalpha", then red, green, blue and alpha bytes, top row
+"""Prints the pixels that the variant reading must give for a BMP file of the BMP Suite or of
+tests/data/variants (there: the pixels of the PNG beside it), as independent decoders see them: a line "width height alpha|noalpha", then red, green, blue and alpha bytes, top row
 first. Exits 1 when no decoder reads the file.
 
 Pillow decodes what it reads correctly. ImageMagick, at 16 bits per channel, decodes the RLE files
@@ -88,7 +88,11 @@ def decode(path, name):
             sys.exit(1)
         return width, height, samples, 16
     suite = os.path.dirname(os.path.dirname(os.path.abspath(path)))
-    image = Image.open(os.path.join(suite, TWINS[name]) if name in TWINS else path)
+    if name in TWINS:
+        path = os.path.join(suite, TWINS[name])
+    elif name.startswith("variants/"):
+        path = path[:-len(".bmp")] + ".png"  # the picture the program saved as this file
+    image = Image.open(path)
     image.load()
     width, height = image.size
     return width, height, image.convert("RGBA").tobytes(), 8
