@@ -170,7 +170,10 @@ bool BmpReader::ReadStrictHeaders() {
   report.bitCount = infoHeader.biBitCount;
   report.compression = infoHeader.biCompression;
   if (!signatureRead || !fileHeaderRead || !infoHeaderRead) {
-    report.outcome = LoadOutcome::kTruncatedHeader;
+    // A read that failed (a directory, an I/O error) is no short file.
+    report.systemError = source.Error();
+    report.outcome =
+        report.systemError != 0 ? LoadOutcome::kCannotOpen : LoadOutcome::kTruncatedHeader;
     return false;
   }
   headersComplete = true;
@@ -247,6 +250,7 @@ int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
 void BmpReader::NoteCut(int wholeRows, std::size_t partialBytes, Pixel* partialRow) {
   cut = true;
   report.outcome = LoadOutcome::kRowsCutShort;
+  report.systemError = source.Error();
   int decoded = 0;
   if (layout.rowFormat == RowFormat::kWords16) {
     // Once the data has ended, every later pixel repeats the last whole word read; a half word
