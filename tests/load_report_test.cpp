@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #ifndef _WIN32
@@ -164,6 +166,9 @@ TEST(LoadReportTest, StorageThatCannotBeHadIsOutOfMemory) {
   if (child == 0) {
     const rlimit limit{256u << 20, 256u << 20};
     setrlimit(RLIMIT_AS, &limit);
+    // An emulator may hold its guest's memory apart from the limit: then nothing can be shown.
+    const std::unique_ptr<char[]> probe(new (std::nothrow) char[512u << 20]);
+    if (probe != nullptr) _exit(2);
     RasterImage image;
     LoadReport report;
     const bool loaded = image.LoadFromMemory(bytes.data(), bytes.size(), report);
@@ -173,7 +178,9 @@ TEST(LoadReportTest, StorageThatCannotBeHadIsOutOfMemory) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "the address-space limit does not hold here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
 
