@@ -229,28 +229,45 @@ int BmpReader::ReadPixelRows(Pixel* rows, int maxRows) {
   return count;
 }
 
-int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
+std::uint8_t* BmpReader::ReadStoredRows(int& count) {
+  count = 0;
+  if (cut || rowsGiven >= layout.height) return block.get();
+  count = ReadWholeRows(rowsPerRead);
+  if (cut) fillColour = kUnreadPixel;
+  rowsGiven += count;
+  return block.get();
+}
+
+// Reads up to maxRows rows into the block; returns the whole ones and notes a cut, leaving the
+// bytes of a part row after them.
+int BmpReader::ReadWholeRows(int maxRows) {
   const int wanted = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
-  const std::size_t got =
-      source.Read(block.get(), layout.rowLength * static_cast<std::size_t>(wanted));
-  const auto wholeRows = static_cast<int>(got / layout.rowLength);
+  lastRead = source.Read(block.get(), layout.rowLength * static_cast<std::size_t>(wanted));
+  const auto wholeRows = static_cast<int>(lastRead / layout.rowLength);
+  report.rowsPresent = rowsGiven + wholeRows;
+  if (wholeRows < wanted) {
+    cut = true;
+    report.outcome = LoadOutcome::kRowsCutShort;
+    report.systemError = source.Error();
+  }
+  return wholeRows;
+}
+
+int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
+  const int wholeRows = ReadWholeRows(maxRows);
   const auto width = static_cast<std::size_t>(layout.width);
   for (int i = 0; i < wholeRows; ++i) {
     decoder->Decode(block.get() + layout.rowLength * static_cast<std::size_t>(i),
                     rows + width * static_cast<std::size_t>(i));
   }
   if (wholeRows > 0) fillColour = rows[width * static_cast<std::size_t>(wholeRows) - 1];
-  report.rowsPresent = rowsGiven + wholeRows;
-  if (wholeRows == wanted) return wholeRows;
-  NoteCut(wholeRows, got - layout.rowLength * static_cast<std::size_t>(wholeRows),
-          rows + width * static_cast<std::size_t>(wholeRows));
+  if (!cut) return wholeRows;
+  FillCutRow(wholeRows, lastRead - layout.rowLength * static_cast<std::size_t>(wholeRows),
+             rows + width * static_cast<std::size_t>(wholeRows));
   return wholeRows + 1;
 }
 
-void BmpReader::NoteCut(int wholeRows, std::size_t partialBytes, Pixel* partialRow) {
-  cut = true;
-  report.outcome = LoadOutcome::kRowsCutShort;
-  report.systemError = source.Error();
+void BmpReader::FillCutRow(int wholeRows, std::size_t partialBytes, Pixel* partialRow) {
   int decoded = 0;
   if (layout.rowFormat == RowFormat::kWords16) {
     // Once the data has ended, every later pixel repeats the last whole word read; a half word

@@ -88,6 +88,10 @@ bool BmpWriter::WriteHeaders() {
   return complete;
 }
 
+bool BmpWriter::WriteStoredRows(const std::uint8_t* rows, int rowCount) {
+  return sink.Write(rows, rowLength * static_cast<std::size_t>(rowCount));
+}
+
 bool BmpWriter::WriteRows(const Pixel* rows, int rowCount) {
   const auto width = static_cast<std::size_t>(format.width);
   for (int done = 0; done < rowCount;) {

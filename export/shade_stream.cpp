@@ -1,5 +1,7 @@
 #include "export/shade_stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -33,10 +35,38 @@ std::unique_ptr<Pixel[]> NewRows(int width, int count) {
   return std::unique_ptr<Pixel[]>(new (std::nothrow) Pixel[pixels]);
 }
 
+// A 24-bit file's rows are already the output's: they are shaded where they lie and written on,
+// their row fill zeroed as the output's is. Returns how many rows it gave.
+int WriteStoredRows(BmpReader& reader, BmpWriter& writer, bool& written) {
+  const BmpLayout& layout = reader.Layout();
+  const std::size_t dataBytes = 3 * static_cast<std::size_t>(layout.width);
+  int given = 0;
+  written = true;
+  for (;;) {
+    int count = 0;
+    std::uint8_t* rows = reader.ReadStoredRows(count);
+    if (count == 0) return given;
+    for (int i = 0; i < count; ++i) {
+      std::uint8_t* row = rows + layout.rowLength * static_cast<std::size_t>(i);
+      if (reader.RowY(given + i) != layout.height - 1) ShadeBgrBytes(row, layout.width - 1);
+      std::fill(row + dataBytes, row + layout.rowLength, std::uint8_t{0});
+    }
+    written = writer.WriteStoredRows(rows, count);
+    if (!written) return given;
+    given += count;
+  }
+}
+
 bool WriteStreamed(BmpReader& reader, BmpWriter& writer, Pixel* rows, int rowsPerPass) {
   const BmpLayout& layout = reader.Layout();
   const auto width = static_cast<std::size_t>(layout.width);
-  for (int given = 0;;) {
+  int given = 0;
+  if (layout.rowFormat == RowFormat::kBytes24) {
+    bool written = true;
+    given = WriteStoredRows(reader, writer, written);
+    if (!written) return false;
+  }
+  for (;;) {
     const int count = reader.ReadPixelRows(rows, rowsPerPass);
     if (count == 0) return true;
     for (int i = 0; i < count; ++i) {
