@@ -127,13 +127,16 @@ TEST(ExportStreamingTest, AnOutputThatIsTheInputIsWrittenOnlyAfterTheWholeRead) 
     const std::string in = directory.Write("in.bmp", input);
     const Bytes expected = WholeImageOutput(in);
     std::string out = in;
+    std::error_code linkError;
     if (by == SameFileBy::kSymlink) {
       out = directory.File("link.bmp");
-      fs::create_symlink(in, out);
+      fs::create_symlink(in, out, linkError);
     } else if (by == SameFileBy::kHardLink) {
       out = directory.File("hard.bmp");
-      fs::create_hard_link(in, out);
+      fs::create_hard_link(in, out, linkError);
     }
+    // Some systems (Windows without the right, Wine) make no symbolic links.
+    if (linkError) continue;
     EXPECT_EQ(ExportOutput(in, out), expected);
     EXPECT_EQ(test::ReadFileBytes(in), expected);
   }
