@@ -242,7 +242,7 @@ std::uint8_t* BmpReader::ReadStoredRows(int& count) {
 // bytes of a part row after them.
 int BmpReader::ReadWholeRows(int maxRows) {
   const int wanted = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
-  lastRead = source.Read(block.get(), layout.rowLength * static_cast<std::size_t>(wanted));
+  lastRead = source.Read(block.get(), RowsLength(layout.rowLength, wanted));
   const auto wholeRows = static_cast<int>(lastRead / layout.rowLength);
   report.rowsPresent = rowsGiven + wholeRows;
   if (wholeRows < wanted) {
@@ -257,13 +257,12 @@ int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
   const int wholeRows = ReadWholeRows(maxRows);
   const auto width = static_cast<std::size_t>(layout.width);
   for (int i = 0; i < wholeRows; ++i) {
-    decoder->Decode(block.get() + layout.rowLength * static_cast<std::size_t>(i),
-                    rows + width * static_cast<std::size_t>(i));
+    decoder->Decode(RowAt(block.get(), layout.rowLength, i), RowAt(rows, width, i));
   }
-  if (wholeRows > 0) fillColour = rows[width * static_cast<std::size_t>(wholeRows) - 1];
+  if (wholeRows > 0) fillColour = RowAt(rows, width, wholeRows)[-1];
   if (!cut) return wholeRows;
-  FillCutRow(wholeRows, lastRead - layout.rowLength * static_cast<std::size_t>(wholeRows),
-             rows + width * static_cast<std::size_t>(wholeRows));
+  FillCutRow(wholeRows, lastRead - RowsLength(layout.rowLength, wholeRows),
+             RowAt(rows, width, wholeRows));
   return wholeRows + 1;
 }
 
@@ -273,8 +272,7 @@ void BmpReader::FillCutRow(int wholeRows, std::size_t partialBytes, Pixel* parti
     // Once the data has ended, every later pixel repeats the last whole word read; a half word
     // is no word. Before the first word arrives the pixels stay white.
     decoded = static_cast<int>(std::min(partialBytes / 2, static_cast<std::size_t>(layout.width)));
-    const std::uint8_t* bytes =
-        block.get() + layout.rowLength * static_cast<std::size_t>(wholeRows);
+    const std::uint8_t* bytes = RowAt(block.get(), layout.rowLength, wholeRows);
     decoder->Decode(bytes, decoded, partialRow);
     if (decoded > 0) fillColour = partialRow[decoded - 1];
   } else {
@@ -286,8 +284,7 @@ void BmpReader::FillCutRow(int wholeRows, std::size_t partialBytes, Pixel* parti
 
 int BmpReader::FillRows(Pixel* rows, int maxRows) {
   const int count = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
-  std::fill(rows, rows + static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(count),
-            fillColour);
+  std::fill(rows, RowAt(rows, static_cast<std::size_t>(layout.width), count), fillColour);
   return count;
 }
 

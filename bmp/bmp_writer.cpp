@@ -89,7 +89,7 @@ bool BmpWriter::WriteHeaders() {
 }
 
 bool BmpWriter::WriteStoredRows(const std::uint8_t* rows, int rowCount) {
-  return sink.Write(rows, rowLength * static_cast<std::size_t>(rowCount));
+  return sink.Write(rows, RowsLength(rowLength, rowCount));
 }
 
 bool BmpWriter::WriteRows(const Pixel* rows, int rowCount) {
@@ -97,10 +97,9 @@ bool BmpWriter::WriteRows(const Pixel* rows, int rowCount) {
   for (int done = 0; done < rowCount;) {
     const int count = std::min(rowsPerWrite, rowCount - done);
     for (int i = 0; i < count; ++i) {
-      EncodeRow(format, rows + width * static_cast<std::size_t>(done + i),
-                block.get() + rowLength * static_cast<std::size_t>(i));
+      EncodeRow(format, RowAt(rows, width, done + i), RowAt(block.get(), rowLength, i));
     }
-    if (!sink.Write(block.get(), rowLength * static_cast<std::size_t>(count))) return false;
+    if (!sink.Write(block.get(), RowsLength(rowLength, count))) return false;
     done += count;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bmp/nearest_colour_search.h"
+#include "image/size_arithmetic.h"
 
 // 24-bit pixels are moved as words with blue in the low byte.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -107,7 +108,7 @@ void DecodeBytes24Row(const std::uint8_t* bytes, int width, Pixel* pixels) {
 }
 
 void DecodeBytes32Row(const std::uint8_t* bytes, int width, Pixel* pixels) {
-  std::memcpy(pixels, bytes, sizeof(Pixel) * static_cast<std::size_t>(width));
+  std::memcpy(pixels, bytes, RowsLength(sizeof(Pixel), width));
 }
 
 void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* table, int count,
@@ -139,7 +140,7 @@ void EncodeBytes24Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
 }
 
 void EncodeBytes32Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
-  std::memcpy(bytes, pixels, sizeof(Pixel) * static_cast<std::size_t>(width));
+  std::memcpy(bytes, pixels, RowsLength(sizeof(Pixel), width));
 }
 
 }  // namespace bwshade
