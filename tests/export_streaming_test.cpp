@@ -46,10 +46,11 @@ void ExpectStreamingMatchesWholeImage(const Bytes& input, const std::string& lab
 }
 
 // Bright and dark pixels in every row, so a cut or a misplaced row shows in the output.
-BmpFields PictureOfDepth(std::uint16_t bitCount, std::uint32_t compression = 0) {
+BmpFields PictureOfDepth(std::uint16_t bitCount, std::uint32_t compression = 0, int width = 5,
+                         int height = 7) {
   BmpFields fields;
-  fields.biWidth = 5;
-  fields.biHeight = 7;
+  fields.biWidth = width;
+  fields.biHeight = height;
   fields.biBitCount = bitCount;
   fields.biCompression = compression;
   if (bitCount <= 8) {
@@ -62,8 +63,9 @@ BmpFields PictureOfDepth(std::uint16_t bitCount, std::uint32_t compression = 0) 
   if (compression == 3) {
     for (std::uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) test::Append32(fields.afterHeader, mask);
   }
-  const std::size_t rowLength = (std::size_t{bitCount} * 5 + 31) / 32 * 4;
-  for (std::size_t i = 0; i < rowLength * 7; ++i) {
+  const std::size_t rowLength =
+      (std::size_t{bitCount} * static_cast<std::size_t>(width) + 31) / 32 * 4;
+  for (std::size_t i = 0; i < rowLength * static_cast<std::size_t>(height); ++i) {
     fields.pixels.push_back(static_cast<std::uint8_t>(i * 83 + 17));
   }
   return fields;
@@ -99,12 +101,7 @@ TEST(ExportStreamingTest, EveryPictureOfTheSuiteMatchesTheWholeImagePath) {
 
 TEST(ExportStreamingTest, TallerPicturesThanOneReadMatchTheWholeImagePath) {
   // 300 rows are more than one read of the reader's buffer.
-  BmpFields fields = PictureOfDepth(24);
-  fields.biWidth = 3;
-  fields.biHeight = 300;
-  fields.pixels.clear();
-  for (int i = 0; i < 12 * 300; ++i) fields.pixels.push_back(static_cast<std::uint8_t>(i * 29));
-  const Bytes whole = test::BuildBmp(fields);
+  const Bytes whole = test::BuildBmp(PictureOfDepth(24, 0, 3, 300));
   ExpectStreamingMatchesWholeImage(whole, "300 rows");
   ExpectStreamingMatchesWholeImage(Bytes(whole.begin(), whole.begin() + 54 + 12 * 150 + 5),
                                    "300 rows cut in row 150");
@@ -115,12 +112,7 @@ enum class SameFileBy { kPath, kSymlink, kHardLink };
 TEST(ExportStreamingTest, AnOutputThatIsTheInputIsWrittenOnlyAfterTheWholeRead) {
   namespace fs = std::filesystem;
   // Far more than one buffer of the file stream, so a streamed read would meet the cut file.
-  BmpFields fields = PictureOfDepth(24);
-  fields.biWidth = 100;
-  fields.biHeight = 100;
-  fields.pixels.clear();
-  for (int i = 0; i < 300 * 100; ++i) fields.pixels.push_back(static_cast<std::uint8_t>(i * 31));
-  const Bytes input = test::BuildBmp(fields);
+  const Bytes input = test::BuildBmp(PictureOfDepth(24, 0, 100, 100));
   for (const SameFileBy by : {SameFileBy::kPath, SameFileBy::kSymlink, SameFileBy::kHardLink}) {
     SCOPED_TRACE(static_cast<int>(by));
     const test::ScratchDirectory directory;
