@@ -244,6 +244,11 @@ LoadOutcome VariantHeaderReader::ReadMasks() {
     for (const std::uint32_t mask : fileMasks) {
       if (!IsContiguousMask(mask)) return LoadOutcome::kUnsupportedCompression;
     }
+    // Blue, green, red, alpha bytes in order, as most programs write them, are plain 32-bit rows.
+    if (fileMasks[0] == 0x00FF0000 && fileMasks[1] == 0x0000FF00 && fileMasks[2] == 0x000000FF &&
+        fileMasks[3] == 0xFF000000) {
+      layout.rowFormat = RowFormat::kBytes32;
+    }
   }
   return LoadOutcome::kLoaded;
 }
