@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_reader.h"
+#include "bmp/byte_stream.h"
 #include "bwshade/image.h"
 #include "bwshade/load_report.h"
+#include "export/shade_filter.h"
+#include "export/shade_stream.h"
 #include "support/bmp_builder.h"
 #include "support/test_files.h"
 
@@ -74,6 +78,28 @@ TEST_P(VariantSuiteTest, ReadsEveryFileButTheRefusedVariants) {
     EXPECT_FALSE(loaded);
     EXPECT_EQ(report.outcome, refusal->second) << DescribeLoad(report);
   }
+}
+
+// The streaming shade job reads the variants row by row, top-down and RLE files included, and
+// writes what the whole-image path writes for the picture the load gives.
+TEST_P(VariantSuiteTest, ShadeStreamWritesTheShadeOfTheLoadedPicture) {
+  if (Refusals().count(GetParam()) != 0) return;
+  const test::Bytes file = test::ReadFileBytes(PathOf(GetParam()));
+  RasterImage image;
+  LoadReport report;
+  ASSERT_TRUE(image.LoadFromMemory(file.data(), file.size(), report, BmpDialect::kCommonVariants));
+  ApplyBWShade(image);
+  image.ChangeBitDepth(24);
+  std::vector<std::uint8_t> wholeImage;
+  ASSERT_TRUE(image.SaveToMemory(wholeImage));
+
+  MemorySource source(file.data(), file.size());
+  BmpReader reader(source, BmpDialect::kCommonVariants);
+  ASSERT_TRUE(reader.ReadHeaders().Loaded());
+  std::vector<std::uint8_t> streamed;
+  MemorySink sink(streamed);
+  ASSERT_TRUE(WriteShadedPicture(reader, sink));
+  EXPECT_EQ(streamed, wholeImage);
 }
 
 #ifdef BWSHADE_PILLOW_PYTHON
