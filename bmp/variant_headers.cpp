@@ -292,6 +292,11 @@ LoadReport ReadVariantHeaders(ByteSource& source, BmpLayout& layout, bool& heade
   LoadReport report;
   VariantHeaderReader reader(source, layout, report);
   report.outcome = reader.ReadHeaders(headersComplete);
+  // A read that failed (a directory, an I/O error) is no short file.
+  if (report.outcome == LoadOutcome::kTruncatedHeader && source.Error() != 0) {
+    report.outcome = LoadOutcome::kCannotOpen;
+    report.systemError = source.Error();
+  }
   return report;
 }
 

@@ -3,6 +3,7 @@
 // BMP Suite beside independent decoders.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -332,6 +333,17 @@ INSTANTIATE_TEST_SUITE_P(Variants, VariantRefusalTest, testing::ValuesIn(Refusal
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                            return info.param.name;
                          });
+
+#ifndef _WIN32
+TEST(VariantReadErrorTest, ADirectoryCannotBeRead) {
+  const test::ScratchDirectory directory;
+  RasterImage image;
+  LoadReport report;
+  EXPECT_FALSE(image.LoadFromFile(directory.Path().c_str(), report, BmpDialect::kCommonVariants));
+  EXPECT_EQ(report.outcome, LoadOutcome::kCannotOpen);
+  EXPECT_EQ(report.systemError, EISDIR);
+}
+#endif
 
 }  // namespace
 }  // namespace bwshade
