@@ -32,6 +32,16 @@ bool RleRows::ReadByte(std::uint8_t& byte) {
   return true;
 }
 
+bool RleRows::ReadPair(std::uint8_t& first, std::uint8_t& second) {
+  if (filled - position >= 2) {
+    first = buffer[position];
+    second = buffer[position + 1];
+    position += 2;
+    return true;
+  }
+  return ReadByte(first) && ReadByte(second);
+}
+
 bool RleRows::NextRow(std::uint8_t* indices) {
   if (rowsGiven == height) return false;
   std::fill(indices, indices + width, std::uint8_t{0});
@@ -51,7 +61,7 @@ bool RleRows::DecodeRow(std::uint8_t* indices, int& x) {
   for (;;) {
     std::uint8_t count = 0;
     std::uint8_t value = 0;
-    if (!ReadByte(count) || !ReadByte(value)) return false;
+    if (!ReadPair(count, value)) return false;
     if (count > 0) {
       PaintRun(indices, x, count, value);
       continue;
@@ -65,7 +75,7 @@ bool RleRows::DecodeRow(std::uint8_t* indices, int& x) {
       case kDelta: {
         std::uint8_t right = 0;
         std::uint8_t down = 0;
-        if (!ReadByte(right) || !ReadByte(down)) return false;
+        if (!ReadPair(right, down)) return false;
         x = std::min(x + right, width);
         if (down == 0) continue;
         blankRowsPending = down - 1;
@@ -83,6 +93,8 @@ void RleRows::PaintRun(std::uint8_t* indices, int& x, int count, std::uint8_t va
   if (fourBits) {
     for (int i = x; i < end; ++i)
       indices[i] = (i - x) % 2 == 0 ? HighNibble(value) : LowNibble(value);
+  } else if (end - x == 1) {
+    indices[x] = value;  // the commonest run in detailed pictures, and no call
   } else {
     std::fill(indices + x, indices + end, value);
   }

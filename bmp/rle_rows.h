@@ -30,6 +30,7 @@ class RleRows {
 
  private:
   bool ReadByte(std::uint8_t& byte);
+  bool ReadPair(std::uint8_t& first, std::uint8_t& second);
   // Decodes codes into the row until an escape ends it; false when the data ends first.
   bool DecodeRow(std::uint8_t* indices, int& x);
   void PaintRun(std::uint8_t* indices, int& x, int count, std::uint8_t value) const;
