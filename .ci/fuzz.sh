@@ -20,7 +20,7 @@ for target in load_fuzzer header_query_fuzzer export_fuzzer variant_fuzzer; do
   log="$build/$target.log"
   # The targets run one after the other, each with several workers sharing its corpus.
   if ! "$build/fuzz/$target" "$corpus" "fuzz/corpus/$target" fuzz/seeds tests/data/bmpsuite \
-      fuzz/regressions -dict=fuzz/bmp.dict \
+      tests/data/variants fuzz/regressions -dict=fuzz/bmp.dict \
       -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=3072 \
       -fork="$jobs" -ignore_crashes=0 -artifact_prefix="$build/artifacts/$target-" \
       >"$log" 2>&1; then
