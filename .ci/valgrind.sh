@@ -19,9 +19,10 @@ for ((shard = 0; shard < shards; ++shard)); do
     "$build/tests/bwshade_tests" --gtest_brief=1 >"$build/memcheck-tests-$shard.out" 2>&1 &
   pids+=($!)
 done
-for target in load_fuzzer header_query_fuzzer export_fuzzer; do
+for target in load_fuzzer header_query_fuzzer export_fuzzer variant_fuzzer; do
   "${memcheck[@]}" --log-file="$build/memcheck-$target.log" \
-    "$build/fuzz/$target" fuzz/regressions fuzz/seeds tests/data/bmpsuite "fuzz/corpus/$target" \
+    "$build/fuzz/$target" fuzz/regressions fuzz/seeds tests/data/bmpsuite tests/data/variants \
+    "fuzz/corpus/$target" \
     >"$build/memcheck-$target.out" 2>&1 &
   pids+=($!)
 done
