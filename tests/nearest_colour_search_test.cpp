@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bwshade/image.h"
+#include "support/test_random.h"
 
 namespace bwshade {
 namespace {
@@ -80,25 +81,18 @@ TEST(NearestColourSearchTest, EveryColourMatchesThePlainScanForTheStandardTables
   }
 }
 
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : state(seed) {}
-  int Below(int limit) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(limit));
-  }
-  Pixel AnyColour() { return Colour(Below(256), Below(256), Below(256)); }
+using test::Random;
 
- private:
-  std::uint32_t state;
-};
+Pixel AnyColour(Random& random) {
+  return Colour(random.Below(256), random.Below(256), random.Below(256));
+}
 
 // Random colours, and every entry with its neighbours one level off, where ties and cube edges
 // lie.
 std::vector<Pixel> ProbeColours(const std::vector<Pixel>& table) {
   Random random(2024);
   std::vector<Pixel> colours;
-  for (int i = 0; i < (1 << 15); ++i) colours.push_back(random.AnyColour());
+  for (int i = 0; i < (1 << 15); ++i) colours.push_back(AnyColour(random));
   for (const Pixel& entry : table) {
     for (int dr = -1; dr <= 1; ++dr) {
       for (int dg = -1; dg <= 1; ++dg) {
@@ -128,7 +122,7 @@ std::vector<Pixel> MakeTable(const TableCase& c) {
   return table;
 }
 
-Pixel AnyEntry(int, Random& random) { return random.AnyColour(); }
+Pixel AnyEntry(int, Random& random) { return AnyColour(random); }
 
 class NearestColourTableTest : public testing::TestWithParam<TableCase> {};
 
@@ -217,7 +211,7 @@ TEST(NearestColourSearchThreadTest, ThreadsSearchingTheSameTablesAgreeWithThePla
                                         MakeTable(TableCase{"Random256", 256, AnyEntry})};
   std::vector<Pixel> colours;
   Random random(5);
-  for (int i = 0; i < 20000; ++i) colours.push_back(random.AnyColour());
+  for (int i = 0; i < 20000; ++i) colours.push_back(AnyColour(random));
   std::vector<int> expected[2];
   for (int t = 0; t < 2; ++t) {
     for (const Pixel& colour : colours) expected[t].push_back(PlainNearest(tables[t], colour));
