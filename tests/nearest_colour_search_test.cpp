@@ -216,13 +216,13 @@ TEST(NearestColourSearchThreadTest, ThreadsSearchingTheSameTablesAgreeWithThePla
   for (int t = 0; t < 2; ++t) {
     for (const Pixel& colour : colours) expected[t].push_back(PlainNearest(tables[t], colour));
   }
-  constexpr int kThreads = 8;
+  constexpr std::size_t kThreads = 8;
   std::vector<int> wrong(kThreads, 0);
   std::vector<std::thread> threads;
-  for (int w = 0; w < kThreads; ++w) {
+  for (std::size_t w = 0; w < kThreads; ++w) {
     threads.emplace_back([&, w] {
       for (int round = 0; round < 6; ++round) {
-        const int t = (round + w) % 2;
+        const std::size_t t = (static_cast<std::size_t>(round) + w) % 2;
         NearestColourSearch& search = NearestColourSearch::ForTable(tables[t].data(), 256);
         for (std::size_t k = 0; k < colours.size(); ++k) {
           if (search.Find(colours[k]) != expected[t][k]) ++wrong[w];
@@ -231,7 +231,7 @@ TEST(NearestColourSearchThreadTest, ThreadsSearchingTheSameTablesAgreeWithThePla
     });
   }
   for (std::thread& thread : threads) thread.join();
-  for (int w = 0; w < kThreads; ++w) EXPECT_EQ(wrong[w], 0) << "thread " << w;
+  for (std::size_t w = 0; w < kThreads; ++w) EXPECT_EQ(wrong[w], 0) << "thread " << w;
 }
 
 }  // namespace
