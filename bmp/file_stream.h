@@ -2,7 +2,6 @@
 #ifndef BWSHADE_BMP_FILE_STREAM_H
 #define BWSHADE_BMP_FILE_STREAM_H
 
-#include <cstdint>
 #include <cstdio>
 
 namespace bwshade {
@@ -23,9 +22,6 @@ class FileStream {
  private:
   std::FILE* file;
 };
-
-// Reads and discards count bytes, never moving backwards; stops quietly at the end of the file.
-void SkipForward(std::FILE* file, std::int64_t count);
 
 }  // namespace bwshade
 

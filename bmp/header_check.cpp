@@ -23,17 +23,32 @@ HeaderVerdict CheckHeaders(const FileHeader& fileHeader, const InfoHeader& infoH
   return HeaderVerdict::kAccepted;
 }
 
+namespace {
+
+HeaderVerdict InspectSource(ByteSource& source) {
+  FileHeader fileHeader;
+  InfoHeader infoHeader;
+  const bool signatureRead = ReadSignature(source, fileHeader);
+  if (signatureRead && fileHeader.bfType != kBmpSignature) return HeaderVerdict::kNotBmp;
+  const bool fileHeaderRead = ReadFileHeaderAfterSignature(source, fileHeader);
+  const bool infoHeaderRead = ReadInfoHeaderFields(source, infoHeader);
+  if (!signatureRead || !fileHeaderRead || !infoHeaderRead) return HeaderVerdict::kTruncatedHeader;
+  return CheckHeaders(fileHeader, infoHeader);
+}
+
+}  // namespace
+
 HeaderVerdict InspectBmpFile(const char* path) {
   FileStream stream(path, "rb");
   if (!stream.IsOpen()) return HeaderVerdict::kCannotOpen;
-  FileHeader fileHeader;
-  InfoHeader infoHeader;
-  const bool signatureRead = ReadSignature(stream.Get(), fileHeader);
-  if (signatureRead && fileHeader.bfType != kBmpSignature) return HeaderVerdict::kNotBmp;
-  const bool fileHeaderRead = ReadFileHeaderAfterSignature(stream.Get(), fileHeader);
-  const bool infoHeaderRead = ReadInfoHeaderFields(stream.Get(), infoHeader);
-  if (!signatureRead || !fileHeaderRead || !infoHeaderRead) return HeaderVerdict::kTruncatedHeader;
-  return CheckHeaders(fileHeader, infoHeader);
+  FileSource source(stream.Get());
+  return InspectSource(source);
+}
+
+HeaderVerdict InspectBmpMemory(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr && size > 0) return HeaderVerdict::kCannotOpen;
+  MemorySource source(data, size);
+  return InspectSource(source);
 }
 
 const char* DescribeVerdict(HeaderVerdict verdict) {

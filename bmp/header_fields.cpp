@@ -21,17 +21,16 @@ InfoHeader::InfoHeader()
       biClrImportant(0) {}
 
 bool ReadChecked(void* buffer, int itemSize, int itemCount, std::FILE* file) {
-  if (itemSize < 0 || itemCount < 0 || std::feof(file)) return false;
-  const std::size_t count = static_cast<std::size_t>(itemCount);
-  return std::fread(buffer, static_cast<std::size_t>(itemSize), count, file) >= count;
+  FileSource source(file);
+  return ReadChecked(source, buffer, itemSize, itemCount);
 }
 
 namespace {
 
 template <typename Field>
-bool ReadField(std::FILE* file, Field& field) {
+bool ReadField(ByteSource& source, Field& field) {
   std::uint8_t bytes[sizeof(Field)];
-  if (!ReadChecked(bytes, static_cast<int>(sizeof(Field)), 1, file)) return false;
+  if (!ReadChecked(source, bytes, static_cast<int>(sizeof(Field)), 1)) return false;
   std::uint32_t value = 0;
   for (std::size_t i = sizeof(Field); i-- > 0;) value = (value << 8) | bytes[i];
   field = static_cast<Field>(value);
@@ -39,8 +38,8 @@ bool ReadField(std::FILE* file, Field& field) {
 }
 
 template <typename Field>
-bool WriteField(std::FILE* file, Field field) {
-  return WriteLittleEndian(file, static_cast<std::uint32_t>(field),
+bool WriteField(ByteSink& sink, Field field) {
+  return WriteLittleEndian(sink, static_cast<std::uint32_t>(field),
                            static_cast<int>(sizeof(Field)));
 }
 
@@ -71,33 +70,28 @@ bool ForEachInfoField(Header& header, Action action) {
 
 }  // namespace
 
-bool ReadSignature(std::FILE* file, FileHeader& header) { return ReadField(file, header.bfType); }
+bool ReadSignature(ByteSource& source, FileHeader& header) {
+  return ReadField(source, header.bfType);
+}
 
-bool ReadFileHeaderAfterSignature(std::FILE* file, FileHeader& header) {
+bool ReadFileHeaderAfterSignature(ByteSource& source, FileHeader& header) {
+  return ForEachFileFieldAfterSignature(
+      header, [&source](auto& field) { return ReadField(source, field); });
+}
+
+bool ReadInfoHeaderFields(ByteSource& source, InfoHeader& header) {
+  return ForEachInfoField(header, [&source](auto& field) { return ReadField(source, field); });
+}
+
+bool WriteFileHeader(ByteSink& sink, const FileHeader& header) {
+  const bool signatureWritten = WriteField(sink, header.bfType);
   return ForEachFileFieldAfterSignature(header,
-                                        [file](auto& field) { return ReadField(file, field); });
-}
-
-bool ReadInfoHeaderFields(std::FILE* file, InfoHeader& header) {
-  return ForEachInfoField(header, [file](auto& field) { return ReadField(file, field); });
-}
-
-bool WriteLittleEndian(std::FILE* file, std::uint32_t value, int byteCount) {
-  std::uint8_t bytes[4];
-  for (int i = 0; i < byteCount; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  const auto count = static_cast<std::size_t>(byteCount);
-  return std::fwrite(bytes, 1, count, file) == count;
-}
-
-bool WriteFileHeader(std::FILE* file, const FileHeader& header) {
-  const bool signatureWritten = WriteField(file, header.bfType);
-  return ForEachFileFieldAfterSignature(header,
-                                        [file](auto field) { return WriteField(file, field); }) &&
+                                        [&sink](auto field) { return WriteField(sink, field); }) &&
          signatureWritten;
 }
 
-bool WriteInfoHeader(std::FILE* file, const InfoHeader& header) {
-  return ForEachInfoField(header, [file](auto field) { return WriteField(file, field); });
+bool WriteInfoHeader(ByteSink& sink, const InfoHeader& header) {
+  return ForEachInfoField(header, [&sink](auto field) { return WriteField(sink, field); });
 }
 
 }  // namespace bwshade

@@ -3,8 +3,7 @@
 #ifndef BWSHADE_BMP_HEADER_FIELDS_H
 #define BWSHADE_BMP_HEADER_FIELDS_H
 
-#include <cstdio>
-
+#include "bmp/byte_stream.h"
 #include "bwshade/bmp_format.h"
 
 namespace bwshade {
@@ -19,14 +18,13 @@ constexpr std::uint32_t kCompressionRgb = 0;
 constexpr std::uint32_t kCompressionBitfields = 3;
 
 // Each read returns true only when every field arrived; a field that did not keeps its value.
-bool ReadSignature(std::FILE* file, FileHeader& header);
-bool ReadFileHeaderAfterSignature(std::FILE* file, FileHeader& header);
-bool ReadInfoHeaderFields(std::FILE* file, InfoHeader& header);
+bool ReadSignature(ByteSource& source, FileHeader& header);
+bool ReadFileHeaderAfterSignature(ByteSource& source, FileHeader& header);
+bool ReadInfoHeaderFields(ByteSource& source, InfoHeader& header);
 
-// Each write returns true only when every byte was handed to the stream.
-bool WriteFileHeader(std::FILE* file, const FileHeader& header);
-bool WriteInfoHeader(std::FILE* file, const InfoHeader& header);
-bool WriteLittleEndian(std::FILE* file, std::uint32_t value, int byteCount);
+// Each write returns true only when every byte was taken.
+bool WriteFileHeader(ByteSink& sink, const FileHeader& header);
+bool WriteInfoHeader(ByteSink& sink, const InfoHeader& header);
 
 }  // namespace bwshade
 

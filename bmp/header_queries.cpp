@@ -1,33 +1,66 @@
-// Reading the headers of a file alone, without any pixel.
+// Reading the headers of a file, or of bytes in memory, alone, without any pixel.
 #include "bmp/file_stream.h"
 #include "bmp/header_fields.h"
 #include "bwshade/bmp_format.h"
 
 namespace bwshade {
+namespace {
+
+FileHeader ReadFileHeaderFrom(ByteSource& source) {
+  FileHeader header;
+  ReadSignature(source, header);
+  ReadFileHeaderAfterSignature(source, header);
+  return header;
+}
+
+InfoHeader ReadInfoHeaderFrom(ByteSource& source) {
+  InfoHeader header;
+  // The file header is passed over unread, whatever it says.
+  std::uint8_t skipped;
+  for (int i = 0; i < kFileHeaderBytes; ++i) ReadChecked(source, &skipped, 1, 1);
+  ReadInfoHeaderFields(source, header);
+  return header;
+}
+
+// What a query answers for data that is not there, like a file that cannot be opened.
+FileHeader MissingFileHeader() {
+  FileHeader header;
+  header.bfType = 0;
+  return header;
+}
+
+}  // namespace
 
 FileHeader ReadFileHeader(const char* path) {
-  FileHeader header;
   FileStream stream(path, "rb");
-  if (!stream.IsOpen()) {
-    header.bfType = 0;
-    return header;
-  }
-  ReadSignature(stream.Get(), header);
-  ReadFileHeaderAfterSignature(stream.Get(), header);
-  return header;
+  if (!stream.IsOpen()) return MissingFileHeader();
+  FileSource source(stream.Get());
+  return ReadFileHeaderFrom(source);
+}
+
+FileHeader ReadFileHeader(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr && size > 0) return MissingFileHeader();
+  MemorySource source(data, size);
+  return ReadFileHeaderFrom(source);
 }
 
 InfoHeader ReadInfoHeader(const char* path) {
-  InfoHeader header;
   FileStream stream(path, "rb");
-  if (!stream.IsOpen()) return header;
-  // The file header is passed over unread, whatever it says.
-  std::uint8_t skipped;
-  for (int i = 0; i < kFileHeaderBytes; ++i) ReadChecked(&skipped, 1, 1, stream.Get());
-  ReadInfoHeaderFields(stream.Get(), header);
-  return header;
+  if (!stream.IsOpen()) return InfoHeader();
+  FileSource source(stream.Get());
+  return ReadInfoHeaderFrom(source);
+}
+
+InfoHeader ReadInfoHeader(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr && size > 0) return InfoHeader();
+  MemorySource source(data, size);
+  return ReadInfoHeaderFrom(source);
 }
 
 int ReadBitCount(const char* path) { return ReadInfoHeader(path).biBitCount; }
+
+int ReadBitCount(const std::uint8_t* data, std::size_t size) {
+  return ReadInfoHeader(data, size).biBitCount;
+}
 
 }  // namespace bwshade

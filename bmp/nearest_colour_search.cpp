@@ -188,7 +188,7 @@ struct NearestColourSearch::State {
   Pixel table[kMaxEntries];
   int distinctCount = 0;
   int distinct[kMaxEntries];                         // FirstOccurrences of the table
-  std::unique_ptr<Answers, ReleaseAnswers> answers;  // null without memory: Find scans the table
+  std::unique_ptr<Answers, ReleaseAnswers> answers;  // null without memory for it
 
   bool Holds(const Pixel* newTable, int newCount) const {
     return count == newCount &&
@@ -235,7 +235,6 @@ struct NearestColourSearch::State {
   }
 
   std::uint8_t Find(const Pixel& colour) {
-    if (answers == nullptr) return ScanNearestEntry(table, count, colour);
     const int cube = RegionOf(colour, kCubeBits);
     if (!answers->filled[cube]) FillCube(colour, cube);
     return answers->nearest[cube][PlaceInCube(colour)];
@@ -245,11 +244,17 @@ struct NearestColourSearch::State {
 NearestColourSearch& NearestColourSearch::ForTable(const Pixel* table, int count) {
   // Each thread its own state and memory, so that nothing is shared between threads.
   thread_local State state;
-  thread_local NearestColourSearch search(&state);
+  thread_local NearestColourSearch search;
   if (!state.Holds(table, count)) state.Reset(table, count);
+  search.table = table;
+  search.count = count;
+  search.state = state.answers != nullptr ? &state : nullptr;
   return search;
 }
 
-std::uint8_t NearestColourSearch::Find(const Pixel& colour) { return state->Find(colour); }
+std::uint8_t NearestColourSearch::Find(const Pixel& colour) {
+  // Without memory for the answers, the plain scan gives the same answers.
+  return state != nullptr ? state->Find(colour) : ScanNearestEntry(table, count, colour);
+}
 
 }  // namespace bwshade

@@ -23,8 +23,10 @@ class NearestColourSearch {
   struct State;
 
  private:
-  explicit NearestColourSearch(State* state) : state(state) {}
-  State* state;
+  NearestColourSearch() = default;
+  const Pixel* table = nullptr;
+  int count = 0;
+  State* state = nullptr;  // null without memory for it: Find scans the table
 };
 
 }  // namespace bwshade

@@ -1,22 +1,53 @@
-// The library's one export.
+// The library's one export. The picture streams from the input through the filter into the
+// output a few rows at a time, so memory stays at a few rows whatever the picture's size.
+#include <cstdio>
+
+#include "bmp/bmp_reader.h"
+#include "bmp/file_stream.h"
 #include "bwshade/bwshade.h"
 #include "bwshade/raster_image.h"
 #include "export/path_conversion.h"
+#include "export/same_file.h"
 #include "export/shade_filter.h"
+#include "export/shade_stream.h"
 
 namespace {
 
 constexpr int kDone = 999;
 
-void ConvertToShade(const wchar_t* inputPath, const wchar_t* outputPath) {
+// An output that is the input itself may only be opened once the whole picture has been read.
+void ConvertInPlace(const char* input, const char* output) {
   bwshade::RasterImage image;
-  // Failures are not examined: whatever the load leaves behind is filtered and saved.
-  const auto narrowInput = bwshade::ToNarrowPath(inputPath);
-  image.LoadFromFile(narrowInput.get());
+  image.LoadFromFile(input);
   bwshade::ApplyBWShade(image);
   image.ChangeBitDepth(24);
-  const auto narrowOutput = bwshade::ToNarrowPath(outputPath);
-  image.SaveToFile(narrowOutput.get());
+  image.SaveToFile(output);
+}
+
+// Failures are not examined: what could not be read is written as its one-pixel picture.
+void ConvertStreaming(const char* input, const char* output) {
+  bwshade::FileStream inputFile(input, "rb");
+  std::FILE* inputStream = inputFile.IsOpen() ? inputFile.Get() : nullptr;
+  bwshade::FileSource source(inputStream);
+  bwshade::BmpReader reader(source, bwshade::BmpDialect::kStrict);
+  const bool accepted =
+      inputStream != nullptr && reader.ReadHeaders().outcome == bwshade::LoadOutcome::kLoaded;
+  bwshade::FileStream outputFile(output, "wb");
+  if (!outputFile.IsOpen()) return;
+  bwshade::FileSink sink(outputFile.Get());
+  if (accepted && bwshade::WriteShadedPicture(reader, sink)) return;
+  // Without memory for the rows nothing was written, and a load would have failed as refused.
+  if (std::ftell(outputFile.Get()) == 0) bwshade::WriteRefusedPicture(reader, sink);
+}
+
+void ConvertToShade(const wchar_t* inputPath, const wchar_t* outputPath) {
+  const auto input = bwshade::ToNarrowPath(inputPath);
+  const auto output = bwshade::ToNarrowPath(outputPath);
+  if (bwshade::NameSameFile(input.get(), output.get())) {
+    ConvertInPlace(input.get(), output.get());
+  } else {
+    ConvertStreaming(input.get(), output.get());
+  }
 }
 
 }  // namespace

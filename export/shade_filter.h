@@ -2,12 +2,20 @@
 #ifndef BWSHADE_EXPORT_SHADE_FILTER_H
 #define BWSHADE_EXPORT_SHADE_FILTER_H
 
+#include <cstdint>
+
 #include "bwshade/raster_image.h"
 
 namespace bwshade {
 
 // True when (0.3 red + 0.6 green) + 0.1 blue, in doubles in that order, truncates above 127.
 bool IsBright(const Pixel& pixel);
+
+// Whitens every bright pixel of a run of count pixels, keeping alpha: the one kernel of the
+// whole-image filter and of the streamed export.
+void ShadePixels(Pixel* pixels, int count);
+// The same on count pixels of 3 bytes each (blue, green, red), as a 24-bit BMP row holds them.
+void ShadeBgrBytes(std::uint8_t* bytes, int count);
 
 // Whitens every bright pixel but those of the last column and the last row, keeping alpha; the
 // image is left at 1 bit per pixel with the standard two-colour table.

@@ -6,16 +6,13 @@
 #include "bmp/bmp_reader.h"
 #include "bmp/byte_stream.h"
 #include "bwshade/load_report.h"
-#include "bwshade/pixel.h"
 
 namespace bwshade {
 
-// Whitens the bright pixels of a run of pixels (one kernel for rows and columns alike).
-void ShadePixels(Pixel* pixels, int count);
-
 // After reader.ReadHeaders() accepted the picture: reads every row, whitens all but the last
 // column and row, and writes the 24-bit picture (reader's size and resolution) to sink. False
-// when a write failed or a buffer could not be had; reader.Report() then says how the load went.
+// when a write failed or a buffer could not be had, which nothing was written without;
+// reader.Report() says how the load went. Top-down rows are held whole, to be written bottom-up.
 bool WriteShadedPicture(BmpReader& reader, ByteSink& sink);
 
 // What the export writes for a picture it could not load: one white pixel, at the file's

@@ -2,6 +2,8 @@
 #ifndef BWSHADE_IMAGE_BIT_DEPTHS_H
 #define BWSHADE_IMAGE_BIT_DEPTHS_H
 
+#include "bwshade/pixel.h"
+
 namespace bwshade {
 
 inline bool IsSupportedDepth(int depth) {
@@ -9,6 +11,11 @@ inline bool IsSupportedDepth(int depth) {
 }
 
 inline bool IsIndexedDepth(int depth) { return depth == 1 || depth == 4 || depth == 8; }
+
+// How many entries an image's colour table holds: 2^depth at the indexed depths, else none.
+inline int HeldTableEntries(const Pixel* palette, int depth) {
+  return palette != nullptr && IsIndexedDepth(depth) ? 1 << depth : 0;
+}
 
 }  // namespace bwshade
 

@@ -1,4 +1,6 @@
 // The standard colour tables that ChangeBitDepth installs at 1, 4 and 8 bits per pixel.
+#include "image/standard_palettes.h"
+
 #include <cstdint>
 
 #include "bwshade/raster_image.h"
@@ -40,21 +42,24 @@ void FillTwoHundredFiftySixColours(Pixel* table) {
 
 }  // namespace
 
-bool RasterImage::FillStandardPalette() {
-  if (palette == nullptr) return false;
+bool FillStandardTable(int bitDepth, Pixel* table) {
   switch (bitDepth) {
     case 1:
-      FillTwoColours(palette);
+      FillTwoColours(table);
       return true;
     case 4:
-      FillSixteenColours(palette);
+      FillSixteenColours(table);
       return true;
     case 8:
-      FillTwoHundredFiftySixColours(palette);
+      FillTwoHundredFiftySixColours(table);
       return true;
     default:
       return false;
   }
+}
+
+bool RasterImage::FillStandardPalette() {
+  return palette != nullptr && FillStandardTable(bitDepth, palette);
 }
 
 }  // namespace bwshade

@@ -5,13 +5,17 @@
 #ifndef BWSHADE_RASTER_IMAGE_H
 #define BWSHADE_RASTER_IMAGE_H
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <vector>
 
+#include "bwshade/load_report.h"
 #include "bwshade/pixel.h"
 
 namespace bwshade {
+
+class ByteSource;
+class ByteSink;
 
 // Size limit of every image: at most kMaxImagePixels pixels (1 GiB of pixel storage) and a width
 // below kMaxImageWidth, so that a row of 32-bit pixels stays within the signed 32-bit range.
@@ -84,9 +88,18 @@ class RasterImage {
   // then the image is 1 x 1, 1 bit, one white pixel, except after a wrong signature, which leaves
   // the image untouched. Pixel rows cut short by the end of the file still load (true).
   bool LoadFromFile(const char* path);
+  // The same load, reading the BMP files of dialect; report says what it found.
+  bool LoadFromFile(const char* path, LoadReport& report, BmpDialect dialect = BmpDialect::kStrict);
+  // LoadFromFile on a file holding the size bytes at data: the same result and image state.
+  // Null data of a nonzero size counts as a file that cannot be opened.
+  bool LoadFromMemory(const std::uint8_t* data, std::size_t size);
+  bool LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
+                      BmpDialect dialect = BmpDialect::kStrict);
   // Writes the image as a BMP file at its depth; false when any byte could not be written.
   // An indexed image without colour table is given the standard table first.
   bool SaveToFile(const char* path);
+  // Replaces bytes by the file SaveToFile writes; false (bytes emptied) without the memory.
+  bool SaveToMemory(std::vector<std::uint8_t>& bytes);
 
   // Row routines: (row bytes, buffer length in bytes, image row y with 0 <= y < Height()). Each
   // returns false, touching nothing, when the buffer is too short for the width. Decoders look
@@ -111,35 +124,9 @@ class RasterImage {
   // Resize without painting the pixels white, for a load that paints every pixel itself.
   bool Reallocate(int newWidth, int newHeight);
   void ResetAfterFailedLoad();
-  bool LoadOpenFile(std::FILE* file);
-  bool SaveOpenFile(std::FILE* file);
-  void ReadColourTable(std::FILE* file, std::int64_t entriesInFile);
-  bool WriteColourTable(std::FILE* file) const;
-  bool ReadPixelRows(std::FILE* file, std::size_t rowLength);
-  bool WritePixelRows(std::FILE* file, std::size_t rowLength) const;
-  bool ReadPixels16(std::FILE* file, std::uint32_t compression, std::int64_t gap);
-  bool WritePixels16(std::FILE* file) const;
-  // Block codecs: rowCount rows rowLength bytes apart in file order, file row i being image row
-  // bottomY - i. The dispatchers take the image's depth (not 16 bits, whose words need masks).
-  void DecodeRowBlock(const std::uint8_t* rows, std::size_t rowLength, int rowCount, int bottomY);
-  void EncodeRowBlock(std::uint8_t* rows, std::size_t rowLength, int rowCount, int bottomY) const;
-  template <int kBits>
-  void DecodeIndexedRows(const std::uint8_t* rows, std::size_t rowLength, int rowCount,
-                         int bottomY);
-  template <int kBits>
-  void EncodeIndexedRows(std::uint8_t* rows, std::size_t rowLength, int rowCount,
-                         int bottomY) const;
-  template <int kBits>
-  bool DecodeIndexedRow(const std::uint8_t* row, int length, int y);
-  template <int kBits>
-  bool EncodeIndexedRow(std::uint8_t* row, int length, int y) const;
-
-  // The encoders' NearestPaletteIndex: the same answers, remembered per colour region while the
-  // colour table stays as it was. Prepare before each row; a cache, hence mutable.
-  struct NearestColourCache;
-  static void ReleaseNearestColourCache(NearestColourCache* cache);
-  void PrepareNearestColourCache() const;
-  std::uint8_t CachedNearestPaletteIndex(const Pixel& colour) const;
+  bool FailToOpen(int systemError, LoadReport& report);
+  bool LoadFrom(ByteSource& source, LoadReport& report, BmpDialect dialect);
+  bool SaveTo(ByteSink& sink);
 
   int bitDepth;
   int width;
@@ -149,8 +136,6 @@ class RasterImage {
   Pixel* palette;
   int xResolution;
   int yResolution;
-  mutable std::unique_ptr<NearestColourCache, void (*)(NearestColourCache*)> nearestColourCache{
-      nullptr, &ReleaseNearestColourCache};
 };
 
 }  // namespace bwshade

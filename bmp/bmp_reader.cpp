@@ -1,0 +1,291 @@
+// The strict reading of a BMP file, field by field and strictly forward:
+//
+//   offset  size  field              checked
+//   0       2     bfType             "BM", else the file is no BMP
+//   2..13         bfSize, bfReserved1/2, bfOffBits (where the pixel rows start, signed)
+//   14      40    the info header    compression 0, or 3 at 16 bits; 1, 4, 8, 16, 24 or 32 bits;
+//                                    width and height positive and within the size limit
+//   14 + biSize   at 1, 4, 8 bits: colour table, (bfOffBits - 14 - biSize) / 4 entries at most
+//                 (from 54 when biSize <= 40)
+//   54      12    at 16 bits with compression 3: red, green, blue masks (low 16 bits of each)
+//   bfOffBits     rows bottom row first, each padded to a multiple of 4 bytes
+#include "bmp/bmp_reader.h"
+
+#include <algorithm>
+#include <new>
+
+#include "bmp/header_fields.h"
+#include "bmp/row_codecs.h"
+#include "bmp/row_layout.h"
+#include "bwshade/raster_image.h"
+#include "image/bit_depths.h"
+#include "image/size_arithmetic.h"
+#include "image/standard_palettes.h"
+
+namespace bwshade {
+namespace {
+
+constexpr Pixel kUnreadPixel{255, 255, 255, 0};
+// Reads of about this many bytes keep the reader's own memory small (the export runs on
+// handhelds) while each read still moves many rows.
+constexpr std::size_t kReadBytes = std::size_t{1} << 18;
+constexpr int kMaxRowsPerRead = 64;
+constexpr std::uint32_t kMaskBytes = 12;
+
+LoadOutcome OutcomeOf(HeaderVerdict verdict) {
+  switch (verdict) {
+    case HeaderVerdict::kAccepted:
+      return LoadOutcome::kLoaded;
+    case HeaderVerdict::kCannotOpen:
+      return LoadOutcome::kCannotOpen;
+    case HeaderVerdict::kNotBmp:
+      return LoadOutcome::kNotBmp;
+    case HeaderVerdict::kTruncatedHeader:
+      return LoadOutcome::kTruncatedHeader;
+    case HeaderVerdict::kUnsupportedCompression:
+      return LoadOutcome::kUnsupportedCompression;
+    case HeaderVerdict::kUnsupportedBitCount:
+      return LoadOutcome::kUnsupportedBitCount;
+    case HeaderVerdict::kBadDimensions:
+      return LoadOutcome::kBadDimensions;
+    case HeaderVerdict::kTooLarge:
+      return LoadOutcome::kTooLarge;
+  }
+  return LoadOutcome::kUnsupportedHeader;
+}
+
+RowFormat FormatOfDepth(int bitDepth) {
+  switch (bitDepth) {
+    case 1:
+      return RowFormat::kIndexed1;
+    case 4:
+      return RowFormat::kIndexed4;
+    case 8:
+      return RowFormat::kIndexed8;
+    case 16:
+      return RowFormat::kWords16;
+    case 24:
+      return RowFormat::kBytes24;
+    default:
+      return RowFormat::kBytes32;
+  }
+}
+
+int BitsOf(RowFormat format) {
+  switch (format) {
+    case RowFormat::kIndexed1:
+      return 1;
+    case RowFormat::kIndexed4:
+      return 4;
+    default:
+      return 8;
+  }
+}
+
+// Older tools put the colour table right after a 40-byte header; longer headers (108 and 124
+// bytes) are followed by their table, so reading from offset 54 would take header bytes as colours.
+std::int64_t ColourTableOffset(const InfoHeader& infoHeader) {
+  return infoHeader.biSize > kInfoHeaderBytes ? kFileHeaderBytes + std::int64_t{infoHeader.biSize}
+                                              : kHeadersBytes;
+}
+
+std::int64_t PixelArrayOffset(const FileHeader& fileHeader) {
+  return static_cast<std::int32_t>(fileHeader.bfOffBits);
+}
+
+// Reads a 4-byte mask field of which only the low 16 bits count; a failed read keeps the default.
+void ReadMask16(ByteSource& source, std::uint32_t& mask) {
+  std::uint8_t bytes[2];
+  if (ReadChecked(source, bytes, 2, 1)) mask = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8);
+  ReadChecked(source, bytes, 2, 1);
+}
+
+}  // namespace
+
+// Turns stored rows into pixel rows by the layout's row format.
+class BmpReader::RowDecoder {
+ public:
+  explicit RowDecoder(const BmpLayout& layout) : layout(layout) {
+    if (layout.rowFormat == RowFormat::kWords16) {
+      BuildWordColours(static_cast<std::uint16_t>(layout.masks.red),
+                       static_cast<std::uint16_t>(layout.masks.green),
+                       static_cast<std::uint16_t>(layout.masks.blue), words);
+    }
+  }
+
+  void Decode(const std::uint8_t* bytes, Pixel* pixels) const {
+    Decode(bytes, layout.width, pixels);
+  }
+
+  void Decode(const std::uint8_t* bytes, int count, Pixel* pixels) const {
+    switch (layout.rowFormat) {
+      case RowFormat::kWords16:
+        return DecodeWords16Row(bytes, count, words, pixels);
+      case RowFormat::kBytes24:
+        return DecodeBytes24Row(bytes, count, pixels);
+      case RowFormat::kBytes32:
+      case RowFormat::kMasked32:
+        return DecodeBytes32Row(bytes, count, pixels);
+      default:
+        return DecodeIndexedRow(BitsOf(layout.rowFormat), bytes, count, layout.palette, pixels);
+    }
+  }
+
+ private:
+  const BmpLayout& layout;
+  WordColours words{};
+};
+
+BmpReader::BmpReader(ByteSource& source, BmpDialect dialect) : source(source), dialect(dialect) {}
+
+BmpReader::~BmpReader() = default;
+
+LoadReport BmpReader::ReadHeaders() {
+  report = LoadReport{};
+  if (!ReadStrictHeaders() || !ReadTableAndMasks()) return report;
+  std::size_t blockBytes = 0;
+  rowsPerRead = static_cast<int>(
+      std::min<std::size_t>({std::max<std::size_t>(1, kReadBytes / layout.rowLength),
+                             kMaxRowsPerRead, static_cast<std::size_t>(layout.height)}));
+  if (MultiplySizes(layout.rowLength, static_cast<std::size_t>(rowsPerRead), blockBytes)) {
+    block.reset(new (std::nothrow) std::uint8_t[blockBytes]);
+    decoder.reset(new (std::nothrow) RowDecoder(layout));
+  }
+  if (block == nullptr || decoder == nullptr) report.outcome = LoadOutcome::kOutOfMemory;
+  return report;
+}
+
+bool BmpReader::ReadStrictHeaders() {
+  FileHeader& fileHeader = layout.fileHeader;
+  InfoHeader& infoHeader = layout.infoHeader;
+  // An empty file keeps the default signature and so fails on the header reads, not here.
+  const bool signatureRead = ReadSignature(source, fileHeader);
+  if (fileHeader.bfType != kBmpSignature) {
+    report.outcome = LoadOutcome::kNotBmp;
+    return false;
+  }
+  const bool fileHeaderRead = ReadFileHeaderAfterSignature(source, fileHeader);
+  const bool infoHeaderRead = ReadInfoHeaderFields(source, infoHeader);
+  report.headerSize = infoHeader.biSize;
+  report.bitCount = infoHeader.biBitCount;
+  report.compression = infoHeader.biCompression;
+  if (!signatureRead || !fileHeaderRead || !infoHeaderRead) {
+    // A read that failed (a directory, an I/O error) is no short file.
+    report.systemError = source.Error();
+    report.outcome =
+        report.systemError != 0 ? LoadOutcome::kCannotOpen : LoadOutcome::kTruncatedHeader;
+    return false;
+  }
+  headersComplete = true;
+  layout.xResolution = infoHeader.biXPelsPerMeter;
+  layout.yResolution = infoHeader.biYPelsPerMeter;
+  report.outcome = OutcomeOf(CheckHeaders(fileHeader, infoHeader));
+  if (report.outcome != LoadOutcome::kLoaded) return false;
+  layout.bitDepth = infoHeader.biBitCount;
+  layout.width = infoHeader.biWidth;
+  layout.height = infoHeader.biHeight;
+  layout.rowFormat = FormatOfDepth(layout.bitDepth);
+  layout.rowLength = RowLength(layout.bitDepth, layout.width);
+  report.rowsExpected = layout.height;
+  return true;
+}
+
+bool BmpReader::ReadTableAndMasks() {
+  const InfoHeader& infoHeader = layout.infoHeader;
+  const std::int64_t pixelOffset = PixelArrayOffset(layout.fileHeader);
+  std::int64_t gap = pixelOffset - kHeadersBytes;
+  if (IsIndexedDepth(layout.bitDepth)) {
+    const int tableSize = IntegerPower(2, layout.bitDepth);
+    const std::int64_t tableOffset = ColourTableOffset(infoHeader);
+    SkipForward(source, tableOffset - kHeadersBytes);
+    const auto entriesInFile =
+        static_cast<int>(std::clamp<std::int64_t>((pixelOffset - tableOffset) / 4, 0, tableSize));
+    // An entry that cannot be read in full keeps its standard colour: a short read may have
+    // delivered part of it, so it is read aside first.
+    FillStandardTable(layout.bitDepth, layout.palette);
+    for (int i = 0; i < entriesInFile; ++i) {
+      Pixel entry;
+      if (ReadChecked(source, &entry, 4, 1)) layout.palette[i] = entry;
+    }
+    std::fill(layout.palette + entriesInFile, layout.palette + tableSize, kUnreadPixel);
+    gap = pixelOffset - tableOffset - 4 * std::int64_t{tableSize};
+  } else if (layout.bitDepth == 16) {
+    layout.masks = ChannelMasks{0x7C00, 0x03E0, 0x001F, 0};
+    if (infoHeader.biCompression == kCompressionBitfields) {
+      ReadMask16(source, layout.masks.red);
+      ReadMask16(source, layout.masks.green);
+      ReadMask16(source, layout.masks.blue);
+      gap -= kMaskBytes;
+    }
+  }
+  SkipForward(source, std::max<std::int64_t>(gap, 0));
+  return true;
+}
+
+int BmpReader::ReadPixelRows(Pixel* rows, int maxRows) {
+  if (rowsGiven >= layout.height || maxRows <= 0) return 0;
+  const int count = cut ? FillRows(rows, maxRows) : ReadPlainRows(rows, maxRows);
+  rowsGiven += count;
+  return count;
+}
+
+std::uint8_t* BmpReader::ReadStoredRows(int& count) {
+  count = 0;
+  if (cut || rowsGiven >= layout.height) return block.get();
+  count = ReadWholeRows(rowsPerRead);
+  if (cut) fillColour = kUnreadPixel;
+  rowsGiven += count;
+  return block.get();
+}
+
+// Reads up to maxRows rows into the block; returns the whole ones and notes a cut, leaving the
+// bytes of a part row after them.
+int BmpReader::ReadWholeRows(int maxRows) {
+  const int wanted = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
+  lastRead = source.Read(block.get(), RowsLength(layout.rowLength, wanted));
+  const auto wholeRows = static_cast<int>(lastRead / layout.rowLength);
+  report.rowsPresent = rowsGiven + wholeRows;
+  if (wholeRows < wanted) {
+    cut = true;
+    report.outcome = LoadOutcome::kRowsCutShort;
+    report.systemError = source.Error();
+  }
+  return wholeRows;
+}
+
+int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
+  const int wholeRows = ReadWholeRows(maxRows);
+  const auto width = static_cast<std::size_t>(layout.width);
+  for (int i = 0; i < wholeRows; ++i) {
+    decoder->Decode(RowAt(block.get(), layout.rowLength, i), RowAt(rows, width, i));
+  }
+  if (wholeRows > 0) fillColour = RowAt(rows, width, wholeRows)[-1];
+  if (!cut) return wholeRows;
+  FillCutRow(wholeRows, lastRead - RowsLength(layout.rowLength, wholeRows),
+             RowAt(rows, width, wholeRows));
+  return wholeRows + 1;
+}
+
+void BmpReader::FillCutRow(int wholeRows, std::size_t partialBytes, Pixel* partialRow) {
+  int decoded = 0;
+  if (layout.rowFormat == RowFormat::kWords16) {
+    // Once the data has ended, every later pixel repeats the last whole word read; a half word
+    // is no word. Before the first word arrives the pixels stay white.
+    decoded = static_cast<int>(std::min(partialBytes / 2, static_cast<std::size_t>(layout.width)));
+    const std::uint8_t* bytes = RowAt(block.get(), layout.rowLength, wholeRows);
+    decoder->Decode(bytes, decoded, partialRow);
+    if (decoded > 0) fillColour = partialRow[decoded - 1];
+  } else {
+    // Only whole rows count: the rest of the picture is white.
+    fillColour = kUnreadPixel;
+  }
+  std::fill(partialRow + decoded, partialRow + layout.width, fillColour);
+}
+
+int BmpReader::FillRows(Pixel* rows, int maxRows) {
+  const int count = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
+  std::fill(rows, RowAt(rows, static_cast<std::size_t>(layout.width), count), fillColour);
+  return count;
+}
+
+}  // namespace bwshade

@@ -1,0 +1,146 @@
+#include "bmp/row_codecs.h"
+
+#include <cstring>
+
+#include "bmp/nearest_colour_search.h"
+#include "image/size_arithmetic.h"
+
+// 24-bit pixels are moved as words with blue in the low byte.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the row codecs assume little-endian words"
+#endif
+
+namespace bwshade {
+namespace {
+
+// The shift puts a 16-bit mask's highest bit on bit 4, so a field wider than five bits loses its
+// lowest bits and every channel lands in 0..31 before it is scaled by 8.
+int ShiftOf16(std::uint16_t mask) {
+  int shift = 0;
+  for (unsigned value = mask; value > 31; value >>= 1) ++shift;
+  return shift;
+}
+
+std::uint8_t Channel16(unsigned word, std::uint16_t mask) {
+  return static_cast<std::uint8_t>(((word & mask) >> ShiftOf16(mask)) * 8);
+}
+
+std::uint32_t WordColourBits(unsigned word, std::uint16_t red, std::uint16_t green,
+                             std::uint16_t blue) {
+  const Pixel pixel{Channel16(word, blue), Channel16(word, green), Channel16(word, red), 0};
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &pixel, sizeof pixel);
+  return bits;
+}
+
+template <int kBits>
+constexpr int kPixelsPerByte = 8 / kBits;
+
+// The shift that brings pixel x's index to the low bits of its byte.
+template <int kBits>
+int IndexShift(int x) {
+  return (kPixelsPerByte<kBits> - 1 - x % kPixelsPerByte<kBits>)*kBits;
+}
+
+template <int kBits>
+void DecodeIndexed(const std::uint8_t* bytes, int width, const Pixel* colours, Pixel* pixels) {
+  constexpr unsigned kIndexMask = (1u << kBits) - 1;
+  for (int x = 0; x < width; ++x) {
+    pixels[x] = colours[(bytes[x / kPixelsPerByte<kBits>] >> IndexShift<kBits>(x)) & kIndexMask];
+  }
+}
+
+// Indices are summed by place weight and cut to 8 bits, so an index wider than the depth (a
+// deeper table under a shallower encoder) spills into its neighbours' bits.
+template <int kBits>
+void EncodeIndexed(const Pixel* pixels, int width, NearestColourSearch& search,
+                   std::uint8_t* bytes) {
+  for (int x = 0; x < width; ++x) {
+    const unsigned placed = unsigned{search.Find(pixels[x])} << IndexShift<kBits>(x);
+    std::uint8_t& byte = bytes[x / kPixelsPerByte<kBits>];
+    byte = static_cast<std::uint8_t>(x % kPixelsPerByte<kBits> == 0 ? placed : byte + placed);
+  }
+}
+
+}  // namespace
+
+void BuildWordColours(std::uint16_t red, std::uint16_t green, std::uint16_t blue,
+                      WordColours& colours) {
+  // Each channel is a masked bit field shifted right, and both steps split exactly across the
+  // word's two bytes.
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    colours.low[byte] = WordColourBits(byte, red, green, blue);
+    colours.high[byte] = WordColourBits(byte << 8, red, green, blue);
+  }
+}
+
+void DecodeIndexedRow(int bits, const std::uint8_t* bytes, int width, const Pixel* colours,
+                      Pixel* pixels) {
+  switch (bits) {
+    case 1:
+      return DecodeIndexed<1>(bytes, width, colours, pixels);
+    case 4:
+      return DecodeIndexed<4>(bytes, width, colours, pixels);
+    default:
+      return DecodeIndexed<8>(bytes, width, colours, pixels);
+  }
+}
+
+void DecodeWords16Row(const std::uint8_t* bytes, int width, const WordColours& colours,
+                      Pixel* pixels) {
+  for (int x = 0; x < width; ++x, bytes += 2) {
+    const std::uint32_t bits = colours.low[bytes[0]] | colours.high[bytes[1]];
+    std::memcpy(&pixels[x], &bits, sizeof bits);
+  }
+}
+
+// Each pixel moves as one 4-byte word, the byte beyond its three masked off or overwritten by
+// the next pixel; only the last pixel moves byte by byte, so nothing beyond the row is touched.
+void DecodeBytes24Row(const std::uint8_t* bytes, int width, Pixel* pixels) {
+  for (int x = 0; x < width - 1; ++x) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + 3 * x, sizeof word);
+    word &= 0xFFFFFF;
+    std::memcpy(pixels + x, &word, sizeof word);
+  }
+  const std::uint8_t* last = bytes + 3 * (width - 1);
+  pixels[width - 1] = Pixel{last[0], last[1], last[2], 0};
+}
+
+void DecodeBytes32Row(const std::uint8_t* bytes, int width, Pixel* pixels) {
+  std::memcpy(pixels, bytes, RowsLength(sizeof(Pixel), width));
+}
+
+void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* table, int count,
+                      std::uint8_t* bytes) {
+  NearestColourSearch& search = NearestColourSearch::ForTable(table, count);
+  switch (bits) {
+    case 1:
+      return EncodeIndexed<1>(pixels, width, search, bytes);
+    case 4:
+      return EncodeIndexed<4>(pixels, width, search, bytes);
+    default:
+      return EncodeIndexed<8>(pixels, width, search, bytes);
+  }
+}
+
+void EncodeWords16Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
+  for (int x = 0; x < width; ++x, bytes += 2) {
+    const Pixel& pixel = pixels[x];
+    const auto word =
+        static_cast<unsigned>((pixel.red >> 3) << 11 | (pixel.green >> 2) << 5 | pixel.blue >> 3);
+    bytes[0] = static_cast<std::uint8_t>(word);
+    bytes[1] = static_cast<std::uint8_t>(word >> 8);
+  }
+}
+
+void EncodeBytes24Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
+  for (int x = 0; x < width - 1; ++x) std::memcpy(bytes + 3 * x, pixels + x, sizeof(Pixel));
+  std::memcpy(bytes + 3 * (width - 1), pixels + width - 1, 3);
+}
+
+void EncodeBytes32Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
+  std::memcpy(bytes, pixels, RowsLength(sizeof(Pixel), width));
+}
+
+}  // namespace bwshade

@@ -1,0 +1,122 @@
+#include "export/shade_stream.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "bmp/bmp_writer.h"
+#include "export/shade_filter.h"
+#include "image/size_arithmetic.h"
+
+namespace bwshade {
+namespace {
+
+// Whitens row y of a picture of the given size, but never its last column or its last row.
+void ShadeRow(Pixel* row, int y, int width, int height) {
+  if (y != height - 1) ShadePixels(row, width - 1);
+}
+
+BmpPictureFormat OutputFormat(const BmpLayout& layout) {
+  BmpPictureFormat format;
+  format.width = layout.width;
+  format.height = layout.height;
+  format.bitDepth = 24;
+  format.xResolution = layout.xResolution;
+  format.yResolution = layout.yResolution;
+  return format;
+}
+
+std::unique_ptr<Pixel[]> NewRows(int width, int count) {
+  std::size_t pixels = 0;
+  if (!MultiplySizes(static_cast<std::size_t>(width), static_cast<std::size_t>(count), pixels)) {
+    return nullptr;
+  }
+  return std::unique_ptr<Pixel[]>(new (std::nothrow) Pixel[pixels]);
+}
+
+// A 24-bit file's rows are already the output's: they are shaded where they lie and written on,
+// their row fill zeroed as the output's is. Returns how many rows it gave.
+int WriteStoredRows(BmpReader& reader, BmpWriter& writer, bool& written) {
+  const BmpLayout& layout = reader.Layout();
+  const std::size_t dataBytes = RowsLength(3, layout.width);
+  int given = 0;
+  written = true;
+  for (;;) {
+    int count = 0;
+    std::uint8_t* rows = reader.ReadStoredRows(count);
+    if (count == 0) return given;
+    for (int i = 0; i < count; ++i) {
+      std::uint8_t* row = RowAt(rows, layout.rowLength, i);
+      if (reader.RowY(given + i) != layout.height - 1) ShadeBgrBytes(row, layout.width - 1);
+      std::fill(row + dataBytes, row + layout.rowLength, std::uint8_t{0});
+    }
+    written = writer.WriteStoredRows(rows, count);
+    if (!written) return given;
+    given += count;
+  }
+}
+
+bool WriteStreamed(BmpReader& reader, BmpWriter& writer, Pixel* rows, int rowsPerPass) {
+  const BmpLayout& layout = reader.Layout();
+  const auto width = static_cast<std::size_t>(layout.width);
+  int given = 0;
+  if (layout.rowFormat == RowFormat::kBytes24) {
+    bool written = true;
+    given = WriteStoredRows(reader, writer, written);
+    if (!written) return false;
+  }
+  for (;;) {
+    const int count = reader.ReadPixelRows(rows, rowsPerPass);
+    if (count == 0) return true;
+    for (int i = 0; i < count; ++i) {
+      ShadeRow(RowAt(rows, width, i), reader.RowY(given + i), layout.width, layout.height);
+    }
+    if (!writer.WriteRows(rows, count)) return false;
+    given += count;
+  }
+}
+
+// A file of top-down rows is read whole, since the output holds its rows bottom-up.
+bool WriteReversed(BmpReader& reader, BmpWriter& writer, Pixel* picture) {
+  const BmpLayout& layout = reader.Layout();
+  const auto width = static_cast<std::size_t>(layout.width);
+  for (int given = 0;;) {
+    const int count = reader.ReadPixelRows(RowAt(picture, width, given), reader.RowsPerRead());
+    if (count == 0) break;
+    given += count;
+  }
+  for (int y = 0; y < layout.height; ++y) {
+    ShadeRow(RowAt(picture, width, y), y, layout.width, layout.height);
+  }
+  for (int y = layout.height - 1; y >= 0; --y) {
+    if (!writer.WriteRows(RowAt(picture, width, y), 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteShadedPicture(BmpReader& reader, ByteSink& sink) {
+  const BmpLayout& layout = reader.Layout();
+  BmpWriter writer(sink, OutputFormat(layout));
+  const int rowsPerPass = reader.RowsPerRead();
+  const std::unique_ptr<Pixel[]> rows =
+      NewRows(layout.width, layout.topDown ? layout.height : rowsPerPass);
+  if (rows == nullptr || !writer.WriteHeaders()) return false;
+  if (layout.topDown) return WriteReversed(reader, writer, rows.get());
+  return WriteStreamed(reader, writer, rows.get(), rowsPerPass);
+}
+
+bool WriteRefusedPicture(const BmpReader& reader, ByteSink& sink) {
+  BmpPictureFormat format;
+  if (reader.HeadersComplete()) {
+    format.xResolution = reader.Layout().xResolution;
+    format.yResolution = reader.Layout().yResolution;
+  }
+  BmpWriter writer(sink, format);
+  const Pixel white{255, 255, 255, 0};
+  return writer.WriteHeaders() && writer.WriteRows(&white, 1);
+}
+
+}  // namespace bwshade

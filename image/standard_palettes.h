@@ -1,0 +1,14 @@
+// The standard colour tables of the indexed depths, for images and for the BMP reader alike.
+#ifndef BWSHADE_IMAGE_STANDARD_PALETTES_H
+#define BWSHADE_IMAGE_STANDARD_PALETTES_H
+
+#include "bwshade/pixel.h"
+
+namespace bwshade {
+
+// Writes the 2^bitDepth entries of the standard table of 1, 4 or 8 bits; false at other depths.
+bool FillStandardTable(int bitDepth, Pixel* table);
+
+}  // namespace bwshade
+
+#endif  // BWSHADE_IMAGE_STANDARD_PALETTES_H
