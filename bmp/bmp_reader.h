@@ -16,7 +16,9 @@ class RleRows;
 
 class BmpReader {
  public:
-  BmpReader(ByteSource& source, BmpDialect dialect);
+  // The reader's buffer holds about bufferBytes of rows (at least one row).
+  BmpReader(ByteSource& source, BmpDialect dialect,
+            std::size_t bufferBytes = kStreamingBufferBytes);
   ~BmpReader();
   BmpReader(const BmpReader&) = delete;
   BmpReader& operator=(const BmpReader&) = delete;
@@ -56,6 +58,7 @@ class BmpReader {
 
   ByteSource& source;
   BmpDialect dialect;
+  std::size_t bufferBytes;
   BmpLayout layout;
   LoadReport report;
   bool headersComplete = false;
