@@ -1,6 +1,7 @@
 #include "tools/batch.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -19,7 +20,9 @@ JobResult ConvertCaught(const Job& job, const ConversionOptions& options) {
   try {
     return Convert(job, options);
   } catch (const std::bad_alloc&) {
-    return {JobOutcome::kFailed, Format(Message::kOutOfMemory, {job.input})};
+    // Its unfinished output is gone with the conversion; the batch goes on.
+    return {JobOutcome::kFailed,
+            Format(Message::kCannotWriteOutput, {job.output, SystemReason(ENOMEM)})};
   }
 }
 

@@ -57,7 +57,6 @@ constexpr Entry kMessages[] = {
     {Message::kOutputIsTerminal,
      "bmp2bw: -: standard output is a terminal; redirect it to a file or a pipe\n"},
     {Message::kWouldReplaceInput, "bmp2bw: %s: would replace the input %s; --in-place allows it\n"},
-    {Message::kOutOfMemory, "bmp2bw: %s: not enough memory\n"},
     {Message::kProgress, "\rbmp2bw: %s of %s files, %s files/s\033[K"},
     {Message::kClearProgress, "\r\033[K"},
     {Message::kSummary, "bmp2bw: %s converted, %s failed\n"},

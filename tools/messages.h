@@ -30,7 +30,6 @@ enum class Message {
   kCannotWriteOutput,
   kOutputIsTerminal,
   kWouldReplaceInput,
-  kOutOfMemory,
   kProgress,
   kClearProgress,
   kSummary,

@@ -1,0 +1,160 @@
+// Runs bmp2bw as a user would, with what the tests need around it: standard streams from and to
+// files or a pseudo-terminal, resource limits, and a handle to signal it while it runs.
+#ifndef BWSHADE_TESTS_BMP2BW_RUNNER_H
+#define BWSHADE_TESTS_BMP2BW_RUNNER_H
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace bwshade::test {
+
+struct Bmp2bwRun {
+  std::vector<std::string> arguments;
+  std::string standardInput;    // a file or FIFO to read; empty: /dev/null
+  std::string standardOutput;   // a file or FIFO to write; empty: captured
+  bool terminalOutput = false;  // standard output is a pseudo-terminal
+  bool terminalErrors = false;  // standard error is a pseudo-terminal (captured)
+  rlim_t addressSpace = 0;      // RLIMIT_AS when not 0
+  rlim_t fileSize = 0;          // RLIMIT_FSIZE when not 0
+};
+
+struct Bmp2bwResult {
+  int exitCode = -1;  // -1 when it ended by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+class Bmp2bwProcess {
+ public:
+  explicit Bmp2bwProcess(const Bmp2bwRun& run) {
+    const std::string outPath =
+        run.standardOutput.empty() ? streams.File("out") : run.standardOutput;
+    const std::string errPath = streams.File("err");
+    capturedOut = run.standardOutput.empty() && !run.terminalOutput ? outPath : "";
+    terminalErrors = run.terminalErrors;
+    if (run.terminalOutput || run.terminalErrors) OpenTerminal();
+    std::vector<std::string> words = {BWSHADE_BMP2BW_PATH};
+    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string in = run.standardInput.empty() ? "/dev/null" : run.standardInput;
+    child = fork();
+    if (child == 0) {
+      // Only calls that are safe after fork until exec.
+      Redirect(0, in.c_str(), O_RDONLY);
+      if (run.terminalOutput) {
+        Redirect(1, terminalName.c_str(), O_RDWR);
+      } else {
+        Redirect(1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+      }
+      Redirect(2, run.terminalErrors ? terminalName.c_str() : errPath.c_str(),
+               run.terminalErrors ? O_RDWR : O_WRONLY | O_CREAT | O_TRUNC);
+      if (run.terminalErrors) MakeRaw(2);
+      Limit(RLIMIT_AS, run.addressSpace);
+      Limit(RLIMIT_FSIZE, run.fileSize);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Bmp2bwProcess() {
+    if (child > 0 && !waited) {
+      kill(child, SIGKILL);
+      Wait();
+    }
+    if (terminal >= 0) close(terminal);
+  }
+  Bmp2bwProcess(const Bmp2bwProcess&) = delete;
+  Bmp2bwProcess& operator=(const Bmp2bwProcess&) = delete;
+
+  pid_t Pid() const { return child; }
+
+  Bmp2bwResult Wait() {
+    Bmp2bwResult result;
+    int status = 0;
+    for (;;) {
+      DrainTerminal(50);
+      const pid_t ended = waitpid(child, &status, WNOHANG);
+      if (ended == child || ended < 0) break;
+    }
+    waited = true;
+    DrainTerminal(0);
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    if (!capturedOut.empty()) result.out = AsText(ReadFileBytes(capturedOut));
+    result.err = terminalErrors ? terminalText : AsText(ReadFileBytes(streams.File("err")));
+    if (!terminalErrors) result.out += terminalText;
+    return result;
+  }
+
+ private:
+  static std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+  static void Redirect(int descriptor, const char* path, int flags) {
+    const int opened = open(path, flags, 0600);
+    if (opened < 0) _exit(126);
+    dup2(opened, descriptor);
+    close(opened);
+  }
+
+  static void MakeRaw(int descriptor) {
+    termios settings;
+    if (tcgetattr(descriptor, &settings) == 0) {
+      cfmakeraw(&settings);
+      tcsetattr(descriptor, TCSANOW, &settings);
+    }
+  }
+
+  static void Limit(int resource, rlim_t value) {
+    if (value == 0) return;
+    const rlimit limit = {value, value};
+    if (setrlimit(resource, &limit) != 0) _exit(125);
+  }
+
+  void OpenTerminal() {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return;
+    terminalName = ptsname(terminal);
+  }
+
+  void DrainTerminal(int waitMilliseconds) {
+    if (terminal < 0) return;
+    pollfd ready = {terminal, POLLIN, 0};
+    if (poll(&ready, 1, waitMilliseconds) <= 0) return;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(terminal, buffer, sizeof buffer)) > 0) {
+      terminalText.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  ScratchDirectory streams;
+  std::string capturedOut;
+  int terminal = -1;
+  std::string terminalName;
+  std::string terminalText;
+  bool terminalErrors = false;
+  pid_t child = -1;
+  bool waited = false;
+};
+
+inline Bmp2bwResult RunBmp2bw(const Bmp2bwRun& run) {
+  Bmp2bwProcess process(run);
+  return process.Wait();
+}
+
+}  // namespace bwshade::test
+
+#endif  // BWSHADE_TESTS_BMP2BW_RUNNER_H

@@ -1,0 +1,440 @@
+// What bmp2bw does to files when things go wrong or get unusual: a full disk, a file size limit,
+// little memory, an output that is its own input, cut-short inputs, pipes, an interrupt in the
+// middle of a write, batches on several cores. Every case checks the whole work directory
+// afterwards: the files it may write hold exactly their expected bytes, every other file is as it
+// was, and nothing else is there.
+#ifdef BWSHADE_BMP2BW_PATH
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include "bmp2bw_runner.h"
+#include "bwshade/bwshade.h"
+#include "support/bmp_builder.h"
+
+namespace bwshade::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture of bright and dark pixels, large enough to span many writes.
+Bytes Picture(int width, int height) {
+  BmpFields fields;
+  fields.biWidth = width;
+  fields.biHeight = height;
+  const int rowLength = (width * 3 + 3) / 4 * 4;
+  fields.pixels.assign(static_cast<std::size_t>(rowLength) * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width * 3; ++x) {
+      fields.pixels[static_cast<std::size_t>(y * rowLength + x)] =
+          static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
+    }
+  }
+  return BuildBmp(fields);
+}
+
+Bytes Prefix(const Bytes& bytes, std::size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+// What the library's export writes for these input bytes.
+Bytes ExportOutput(const Bytes& input) {
+  ScratchDirectory scratch;
+  const std::string in = scratch.Write("in.bmp", input);
+  const std::string out = scratch.File("out.bmp");
+  BMP2BWShade(std::wstring(in.begin(), in.end()).c_str(),
+              std::wstring(out.begin(), out.end()).c_str());
+  return ReadFileBytes(out);
+}
+
+// A directory's content, file by file (symbolic links by their targets), subdirectories included.
+struct Entry {
+  bool isLink = false;
+  std::string linkTarget;
+  Bytes bytes;
+  bool operator==(const Entry& other) const {
+    return isLink == other.isLink && linkTarget == other.linkTarget && bytes == other.bytes;
+  }
+};
+using Snapshot = std::map<std::string, Entry>;
+
+Snapshot TakeSnapshot(const std::string& directory) {
+  Snapshot snapshot;
+  for (const auto& item : fs::recursive_directory_iterator(directory)) {
+    const std::string name = fs::relative(item.path(), directory).string();
+    Entry entry;
+    if (item.is_symlink()) {
+      entry.isLink = true;
+      entry.linkTarget = fs::read_symlink(item.path()).string();
+    } else if (item.is_regular_file()) {
+      entry.bytes = ReadFileBytes(item.path());
+    } else if (!item.is_directory()) {
+      entry.linkTarget = "(special file)";
+    }
+    snapshot[name] = entry;
+  }
+  return snapshot;
+}
+
+struct Expected {
+  int exitCode = 0;
+  int signal = 0;
+  std::string message;                   // in standard error; empty: standard error stays empty
+  std::map<std::string, Bytes> written;  // the files the run may write, with their bytes
+  std::string standardOutput;            // bytes expected on standard output
+};
+
+struct Scenario {
+  Bmp2bwRun run;
+  Expected expected;
+  std::string skip;  // why the case cannot run here
+  // Runs while bmp2bw runs, for interrupts; the default waits for it.
+  std::function<Bmp2bwResult(Bmp2bwProcess&)> during;
+};
+
+Scenario Runs(std::vector<std::string> arguments, int exitCode, std::string message,
+              std::map<std::string, Bytes> written, std::string standardOutput) {
+  Scenario scenario;
+  scenario.run.arguments = std::move(arguments);
+  scenario.expected.exitCode = exitCode;
+  scenario.expected.message = std::move(message);
+  scenario.expected.written = std::move(written);
+  scenario.expected.standardOutput = std::move(standardOutput);
+  return scenario;
+}
+
+class Bmp2bwScenarioTest : public ::testing::Test {
+ protected:
+  std::string File(const std::string& name) const { return work.File(name); }
+  std::string Write(const std::string& name, const Bytes& bytes) const {
+    return work.Write(name, bytes);
+  }
+  void Check(const Scenario& setup) {
+    const Snapshot before = TakeSnapshot(work.Path());
+    Bmp2bwProcess process(setup.run);
+    const Bmp2bwResult result = setup.during ? setup.during(process) : process.Wait();
+    EXPECT_EQ(result.exitCode, setup.expected.exitCode) << result.err;
+    EXPECT_EQ(result.signal, setup.expected.signal) << result.err;
+    if (setup.expected.message.empty()) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_NE(result.err.find(setup.expected.message), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(result.out == setup.expected.standardOutput)
+        << "standard output of " << result.out.size() << " bytes";
+    Snapshot expected = before;
+    for (const auto& [name, bytes] : setup.expected.written) {
+      const bool wasLink = expected.count(name) != 0 && expected[name].isLink;
+      if (!wasLink) expected[name] = Entry{false, "", bytes};
+    }
+    const Snapshot after = TakeSnapshot(work.Path());
+    for (const auto& [name, entry] : after) {
+      EXPECT_EQ(expected.count(name), 1u) << "stray file " << name;
+    }
+    for (const auto& [name, entry] : expected) {
+      const auto found = after.find(name);
+      if (found == after.end()) {
+        ADD_FAILURE() << name << " is gone";
+      } else {
+        EXPECT_TRUE(found->second == entry) << name << " does not hold what it should";
+      }
+    }
+  }
+
+  ScratchDirectory work;
+};
+
+// A small tmpfs inside the work directory, unmounted with the object.
+// True once a file that is none of the test's own appears in directory, within seconds.
+bool WaitForTemporaryFile(const std::string& directory) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    for (const auto& item : fs::directory_iterator(directory)) {
+      const std::string name = item.path().filename().string();
+      if (name != "out.bmp" && name != "in.fifo") return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& path, const char* size) : path(path) {
+    fs::create_directory(path);
+    const std::string options = std::string("size=") + size;
+    if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      reason = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (reason.empty()) umount2(path.c_str(), MNT_DETACH);
+  }
+  const std::string& Unavailable() const { return reason; }
+
+ private:
+  std::string path;
+  std::string reason;
+};
+
+// An address-space limit leaves no room for a sanitizer's shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+const char kNoMemoryLimits[] = "bmp2bw is built with AddressSanitizer";
+#else
+const char kNoMemoryLimits[] = "";
+#endif
+
+const Bytes kOld = Picture(5, 3);
+const Bytes kInput = Picture(300, 200);
+
+TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
+  const std::string in = Write("in.bmp", kInput);
+  SmallDisk disk(File("disk"), "64k");
+  if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
+  Write("disk/out.bmp", kOld);
+  Scenario single;
+  single.run.arguments = {in, File("disk/out.bmp")};
+  single.expected = {1, 0, "disk/out.bmp: could not be written: No space left on device", {}, ""};
+  Check(single);
+  Scenario batch;
+  Write("b.bmp", kInput);
+  batch.run.arguments = {"-j", "2", "-o", File("disk"), in, File("b.bmp")};
+  batch.expected = {1, 0, "No space left on device", {}, ""};
+  Check(batch);
+}
+
+TEST_F(Bmp2bwScenarioTest, Scenarios) {
+  const Bytes converted = ExportOutput(kInput);
+  const Bytes oldConverted = ExportOutput(kOld);
+  ASSERT_FALSE(converted.empty());
+  const std::size_t headerAndOneRow = 54 + 900;
+  struct Case {
+    const char* name;
+    std::function<Scenario()> make;
+  };
+  const Case cases[] = {
+      {"same file by path",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({in, in}, 0, "", {{"in.bmp", converted}}, "");
+       }},
+      {"same file through a symbolic link, which stays a link",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         fs::create_symlink("in.bmp", File("link.bmp"));
+         return Runs({in, File("link.bmp")}, 0, "", {{"in.bmp", converted}}, "");
+       }},
+      {"same file through a hard link: the output name gets a new file, the other keeps the old",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         fs::create_hard_link(in, File("hard.bmp"));
+         return Runs({in, File("hard.bmp")}, 0, "", {{"hard.bmp", converted}}, "");
+       }},
+      {"in place with little memory streams in a few rows",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Scenario setup = Runs({in, in}, 0, "", {{"in.bmp", converted}}, "");
+         setup.run.addressSpace = 24u << 20;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
+      {"too little memory for the rows leaves the input as it was",
+       [&] {
+         BmpFields wide;
+         wide.biWidth = 60000000;
+         wide.biHeight = 4;
+         const std::string in = Write("wide.bmp", BuildBmp(wide));
+         Scenario setup = Runs({in, in}, 1, "wide.bmp: not enough memory for the picture", {}, "");
+         setup.run.addressSpace = 64u << 20;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
+      {"a file size limit keeps the old output",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("out.bmp", kOld);
+         Scenario setup = Runs({in, File("out.bmp")}, 1,
+                               "out.bmp: could not be written: File too large", {}, "");
+         setup.run.fileSize = 100000;
+         return setup;
+       }},
+      {"pixel data cut short is refused and the old output kept",
+       [&] {
+         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
+         Write("out.bmp", kOld);
+         return Runs({in, File("out.bmp")}, 1, "cut.bmp: picture cut short: 1 of 200 rows present",
+                     {}, "");
+       }},
+      {"pixel data cut short is converted as the export converts it with --keep-partial",
+       [&] {
+         const Bytes cut = Prefix(kInput, headerAndOneRow + 10);
+         const std::string in = Write("cut.bmp", cut);
+         return Runs({"--keep-partial", in, File("out.bmp")}, 0, "1 of 200 rows present",
+                     {{"out.bmp", ExportOutput(cut)}}, "");
+       }},
+      {"headers that declare a huge picture over no pixel data write nothing",
+       [&] {
+         BmpFields huge;
+         huge.biWidth = 16384;
+         huge.biHeight = 16384;
+         const std::string in = Write("huge.bmp", BuildBmp(huge));
+         return Runs({in, File("out.bmp")}, 1,
+                     "huge.bmp: picture cut short: 0 of 16384 rows present", {}, "");
+       }},
+      {"a load the export would turn into its one-pixel file is an error",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         const std::string text = Write("text.bmp", {'h', 'i'});
+         Write("out.bmp", kOld);
+         return Runs({text, File("out.bmp")}, 1, "text.bmp: ", {}, "");
+       }},
+      {"standard input to standard output",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Scenario setup =
+             Runs({"-", "-"}, 0, "", {}, std::string(converted.begin(), converted.end()));
+         setup.run.standardInput = in;
+         return setup;
+       }},
+      {"a cut-short standard input sends nothing to standard output",
+       [&] {
+         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow));
+         Scenario setup = Runs({"-", "-"}, 1, "-: picture cut short", {}, "");
+         setup.run.standardInput = in;
+         return setup;
+       }},
+      {"standard output on a terminal is refused",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Scenario setup = Runs({in, "-"}, 1, "standard output is a terminal", {}, "");
+         setup.run.terminalOutput = true;
+         return setup;
+       }},
+      {"a FIFO as input and a FIFO as output",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         mkfifo(File("in.fifo").c_str(), 0600);
+         mkfifo(File("out.fifo").c_str(), 0600);
+         Scenario setup = Runs({File("in.fifo"), File("out.fifo")}, 0, "", {}, "");
+         setup.during = [this, in, converted](Bmp2bwProcess& process) {
+           std::thread feeder([&] { Write("in.fifo", kInput); });
+           const Bytes out = ReadFileBytes(File("out.fifo"));
+           feeder.join();
+           EXPECT_TRUE(out == converted) << "the FIFO gave " << out.size() << " bytes";
+           return process.Wait();
+         };
+         return setup;
+       }},
+      {"SIGTERM in the middle of a write keeps the old output and leaves nothing behind",
+       [&] {
+         Write("out.bmp", kOld);
+         mkfifo(File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({File("in.fifo"), File("out.bmp")}, -1, "", {}, "");
+         setup.expected.signal = SIGTERM;
+         setup.during = [this](Bmp2bwProcess& process) {
+           signal(SIGPIPE, SIG_IGN);
+           std::FILE* fifo = std::fopen(File("in.fifo").c_str(), "wb");
+           // Half the picture: bmp2bw is then writing its output and waits for the rest.
+           std::fwrite(kInput.data(), 1, kInput.size() / 2, fifo);
+           std::fflush(fifo);
+           const bool writing = WaitForTemporaryFile(work.Path());
+           EXPECT_TRUE(writing) << "no output was being written";
+           kill(process.Pid(), SIGTERM);
+           const Bmp2bwResult result = process.Wait();
+           std::fclose(fifo);
+           signal(SIGPIPE, SIG_DFL);
+           return result;
+         };
+         return setup;
+       }},
+      {"-o refuses an output that would replace its input",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"-o", work.Path(), in}, 1, "would replace the input", {}, "");
+       }},
+      {"-o with --in-place converts its inputs in place",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"--in-place", "-o", work.Path(), in}, 0, "", {{"in.bmp", converted}}, "");
+       }},
+      {"--skip-existing leaves an existing output and converts a missing one",
+       [&] {
+         fs::create_directory(File("in"));
+         fs::create_directory(File("out"));
+         const std::string a = Write("in/a.bmp", kInput);
+         const std::string b = Write("in/b.bmp", kInput);
+         Write("out/a.bmp", oldConverted);
+         return Runs({"--skip-existing", "-o", File("out"), a, b}, 0, "",
+                     {{"out/b.bmp", converted}}, "");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work.Path());
+    fs::create_directory(work.Path());
+    const Scenario setup = c.make();
+    if (!setup.skip.empty()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": " << setup.skip << "\n";
+      continue;
+    }
+    Check(setup);
+  }
+}
+
+TEST_F(Bmp2bwScenarioTest, BatchWritesAndSaysTheSameForEveryJobCount) {
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "in/" + std::to_string(i) + ".bmp";
+    fs::create_directories(File("in"));
+    // Good pictures of several sizes among cut-short and foreign files.
+    const Bytes picture = Picture(40 + 17 * i, 30 + 5 * i);
+    inputs.push_back(Write(name, i % 5 == 3   ? Prefix(picture, 200)
+                                 : i % 7 == 4 ? Bytes{'n', 'o', 'p', 'e'}
+                                              : picture));
+  }
+  inputs.push_back(File("in/missing.bmp"));
+  std::string firstErrors;
+  Snapshot first;
+  for (const char* jobs : {"1", "3", "8", "24"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    fs::remove_all(File("out"));
+    fs::create_directory(File("out"));
+    Bmp2bwRun run;
+    run.arguments = {"-j", jobs, "-o", File("out")};
+    run.arguments.insert(run.arguments.end(), inputs.begin(), inputs.end());
+    const Bmp2bwResult result = RunBmp2bw(run);
+    EXPECT_EQ(result.exitCode, 1);
+    const Snapshot outputs = TakeSnapshot(File("out"));
+    if (first.empty()) {
+      first = outputs;
+      firstErrors = result.err;
+      for (std::size_t i = 0; i < 24; ++i) {
+        const Bytes input = ReadFileBytes(inputs[i]);
+        const bool good = i % 5 != 3 && i % 7 != 4;
+        const std::string name = std::to_string(i) + ".bmp";
+        EXPECT_EQ(first.count(name), good ? 1u : 0u) << name;
+        if (good) {
+          EXPECT_TRUE(first[name].bytes == ExportOutput(input)) << name;
+        }
+      }
+    }
+    EXPECT_EQ(result.err, firstErrors);
+    EXPECT_TRUE(outputs == first);
+  }
+  EXPECT_NE(firstErrors.find("missing.bmp: cannot be opened: No such file or directory"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace bwshade::test
+
+#endif  // BWSHADE_BMP2BW_PATH
