@@ -96,6 +96,7 @@ int Run(int argc, char** argv) {
       break;
   }
   InstallInterruptHandlers();
+  KeepBuffersForReuse();
   ConversionOptions options;
   options.keepPartial = arguments.keepPartial;
   options.skipExisting = arguments.skipExisting;

@@ -60,6 +60,9 @@ void UseBinaryMode(std::FILE* stream);
 // The system's own words for an errno value, such as "No space left on device".
 std::string SystemReason(int error);
 
+// Keeps the large buffers of a conversion in the heap for the next one: handing them back to
+// the system and faulting them in again, in a process of many threads, stalls every thread.
+void KeepBuffersForReuse();
 // On SIGINT, SIGTERM or SIGHUP (console control events on Windows) the registered unfinished
 // outputs are removed before the process ends as the signal would end it; a closed pipe or an
 // exceeded file size limit becomes a failed write instead of ending the process.

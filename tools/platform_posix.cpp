@@ -1,4 +1,7 @@
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +176,14 @@ std::string SystemReason(int error) {
   static std::mutex guard;  // strerror may share one buffer between threads
   const std::lock_guard<std::mutex> lock(guard);
   return std::strerror(error);
+}
+
+void KeepBuffersForReuse() {
+#ifdef __GLIBC__
+  // Row buffers of the largest pictures stay below these; glibc would map each one afresh.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
 }
 
 void InstallInterruptHandlers() {
