@@ -2,7 +2,8 @@
 # Installs the Debian packages the builds and tests need, only those that are missing; further
 # packages may be named as arguments.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang-format libgtest-dev libstb-dev python3 valgrind clang-14 libclang-rt-14-dev "$@")
+packages=(cmake ninja-build g++ clang-format libgtest-dev libstb-dev python3 valgrind clang-14 libclang-rt-14-dev
+          pkgconf parallel "$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
