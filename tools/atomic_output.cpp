@@ -98,7 +98,7 @@ bool AtomicOutput::CommitReplacement() {
     error = errno;
     return false;
   }
-  if (!ReplaceFile(temporary, plan.target, error)) return false;
+  if (!MoveIntoPlace(temporary, plan.target, error)) return false;
   temporary.clear();
   pending.reset();
   return true;

@@ -49,7 +49,7 @@ std::FILE* CreateNewFile(const std::string& path, const std::string& modeFrom, i
 bool FlushToStorage(std::FILE* stream, int& error);
 std::int64_t SizeOfStream(std::FILE* stream, int& error);
 // Puts the file at from in the place of target in one step, then makes the rename durable.
-bool ReplaceFile(const std::string& from, const std::string& target, int& error);
+bool MoveIntoPlace(const std::string& from, const std::string& target, int& error);
 // Removes a file; safe to call from an interrupt handler.
 void RemoveFileNow(const char* path);
 

@@ -148,7 +148,7 @@ std::int64_t SizeOfStream(std::FILE* stream, int& error) {
   return static_cast<std::int64_t>(status.st_size);
 }
 
-bool ReplaceFile(const std::string& from, const std::string& target, int& error) {
+bool MoveIntoPlace(const std::string& from, const std::string& target, int& error) {
   if (rename(from.c_str(), target.c_str()) != 0) {
     error = errno;
     return false;
