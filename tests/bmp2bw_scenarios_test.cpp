@@ -187,7 +187,12 @@ class SmallDisk {
 };
 
 // An address-space limit leaves no room for a sanitizer's shadow memory.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BWSHADE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(BWSHADE_ADDRESS_SANITIZER)
 const char kNoMemoryLimits[] = "bmp2bw is built with AddressSanitizer";
 #else
 const char kNoMemoryLimits[] = "";
