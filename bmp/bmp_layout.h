@@ -42,7 +42,7 @@ struct BmpLayout {
   InfoHeader infoHeader;
   int bitDepth = 24;  // the depth the image takes: 1, 4, 8, 16, 24 or 32
   int width = 1;
-  int height = 1;      // always positive; topDown says the row order
+  int height = 1;  // always positive; topDown says the row order
   bool topDown = false;
   RowFormat rowFormat = RowFormat::kBytes24;
   RowCoding rowCoding = RowCoding::kPlain;

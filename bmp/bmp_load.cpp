@@ -17,6 +17,14 @@ void RasterImage::ResetAfterFailedLoad() {
   ChangeBitDepth(1);
 }
 
+bool RasterImage::FailToOpen(int systemError, LoadReport& report) {
+  report = LoadReport{};
+  report.outcome = LoadOutcome::kCannotOpen;
+  report.systemError = systemError;
+  ResetAfterFailedLoad();
+  return false;
+}
+
 bool RasterImage::LoadFromFile(const char* path) {
   LoadReport report;
   return LoadFromFile(path, report);
@@ -25,13 +33,7 @@ bool RasterImage::LoadFromFile(const char* path) {
 bool RasterImage::LoadFromFile(const char* path, LoadReport& report, BmpDialect dialect) {
   errno = 0;
   FileStream stream(path, "rb");
-  if (!stream.IsOpen()) {
-    report = LoadReport{};
-    report.outcome = LoadOutcome::kCannotOpen;
-    report.systemError = path == nullptr ? ENOENT : errno;
-    ResetAfterFailedLoad();
-    return false;
-  }
+  if (!stream.IsOpen()) return FailToOpen(path == nullptr ? ENOENT : errno, report);
   FileSource source(stream.Get());
   return LoadFrom(source, report, dialect);
 }
@@ -43,7 +45,8 @@ bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
 
 bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                                  BmpDialect dialect) {
-  MemorySource source(data, data != nullptr ? size : 0);
+  if (data == nullptr && size > 0) return FailToOpen(0, report);
+  MemorySource source(data, size);
   return LoadFrom(source, report, dialect);
 }
 

@@ -170,7 +170,10 @@ bool BmpReader::ReadStrictHeaders() {
   report.bitCount = infoHeader.biBitCount;
   report.compression = infoHeader.biCompression;
   if (!signatureRead || !fileHeaderRead || !infoHeaderRead) {
-    report.outcome = LoadOutcome::kTruncatedHeader;
+    // A read that failed (a directory, an I/O error) is no short file.
+    report.systemError = source.Error();
+    report.outcome =
+        report.systemError != 0 ? LoadOutcome::kCannotOpen : LoadOutcome::kTruncatedHeader;
     return false;
   }
   headersComplete = true;
@@ -226,34 +229,50 @@ int BmpReader::ReadPixelRows(Pixel* rows, int maxRows) {
   return count;
 }
 
-int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
+std::uint8_t* BmpReader::ReadStoredRows(int& count) {
+  count = 0;
+  if (cut || rowsGiven >= layout.height) return block.get();
+  count = ReadWholeRows(rowsPerRead);
+  if (cut) fillColour = kUnreadPixel;
+  rowsGiven += count;
+  return block.get();
+}
+
+// Reads up to maxRows rows into the block; returns the whole ones and notes a cut, leaving the
+// bytes of a part row after them.
+int BmpReader::ReadWholeRows(int maxRows) {
   const int wanted = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
-  const std::size_t got =
-      source.Read(block.get(), layout.rowLength * static_cast<std::size_t>(wanted));
-  const auto wholeRows = static_cast<int>(got / layout.rowLength);
+  lastRead = source.Read(block.get(), RowsLength(layout.rowLength, wanted));
+  const auto wholeRows = static_cast<int>(lastRead / layout.rowLength);
+  report.rowsPresent = rowsGiven + wholeRows;
+  if (wholeRows < wanted) {
+    cut = true;
+    report.outcome = LoadOutcome::kRowsCutShort;
+    report.systemError = source.Error();
+  }
+  return wholeRows;
+}
+
+int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
+  const int wholeRows = ReadWholeRows(maxRows);
   const auto width = static_cast<std::size_t>(layout.width);
   for (int i = 0; i < wholeRows; ++i) {
-    decoder->Decode(block.get() + layout.rowLength * static_cast<std::size_t>(i),
-                    rows + width * static_cast<std::size_t>(i));
+    decoder->Decode(RowAt(block.get(), layout.rowLength, i), RowAt(rows, width, i));
   }
-  if (wholeRows > 0) fillColour = rows[width * static_cast<std::size_t>(wholeRows) - 1];
-  report.rowsPresent = rowsGiven + wholeRows;
-  if (wholeRows == wanted) return wholeRows;
-  NoteCut(wholeRows, got - layout.rowLength * static_cast<std::size_t>(wholeRows),
-          rows + width * static_cast<std::size_t>(wholeRows));
+  if (wholeRows > 0) fillColour = RowAt(rows, width, wholeRows)[-1];
+  if (!cut) return wholeRows;
+  FillCutRow(wholeRows, lastRead - RowsLength(layout.rowLength, wholeRows),
+             RowAt(rows, width, wholeRows));
   return wholeRows + 1;
 }
 
-void BmpReader::NoteCut(int wholeRows, std::size_t partialBytes, Pixel* partialRow) {
-  cut = true;
-  report.outcome = LoadOutcome::kRowsCutShort;
+void BmpReader::FillCutRow(int wholeRows, std::size_t partialBytes, Pixel* partialRow) {
   int decoded = 0;
   if (layout.rowFormat == RowFormat::kWords16) {
     // Once the data has ended, every later pixel repeats the last whole word read; a half word
     // is no word. Before the first word arrives the pixels stay white.
     decoded = static_cast<int>(std::min(partialBytes / 2, static_cast<std::size_t>(layout.width)));
-    const std::uint8_t* bytes =
-        block.get() + layout.rowLength * static_cast<std::size_t>(wholeRows);
+    const std::uint8_t* bytes = RowAt(block.get(), layout.rowLength, wholeRows);
     decoder->Decode(bytes, decoded, partialRow);
     if (decoded > 0) fillColour = partialRow[decoded - 1];
   } else {
@@ -265,8 +284,7 @@ void BmpReader::NoteCut(int wholeRows, std::size_t partialBytes, Pixel* partialR
 
 int BmpReader::FillRows(Pixel* rows, int maxRows) {
   const int count = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
-  std::fill(rows, rows + static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(count),
-            fillColour);
+  std::fill(rows, RowAt(rows, static_cast<std::size_t>(layout.width), count), fillColour);
   return count;
 }
 

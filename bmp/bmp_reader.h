@@ -30,6 +30,10 @@ class BmpReader {
   // Layout().height rows were given. Rows past the end of the data come filled as the strict load
   // fills them: white with alpha 0, at 16 bits the last whole word repeated.
   int ReadPixelRows(Pixel* rows, int maxRows);
+  // For rows stored as 24 or 32 bits: the next whole rows as the file stores them, in the
+  // reader's own buffer (Layout().rowLength bytes each, at most RowsPerRead); count is 0 at the
+  // end or at a cut, after which ReadPixelRows gives the rest as the load fills it.
+  std::uint8_t* ReadStoredRows(int& count);
   // The image row (0 at the top) of the fileRow-th row given.
   int RowY(int fileRow) const { return layout.topDown ? fileRow : layout.height - 1 - fileRow; }
   // How many rows one call gives at the most, as the reader's own buffer holds them.
@@ -44,7 +48,8 @@ class BmpReader {
   bool ReadTableAndMasks();
   int ReadPlainRows(Pixel* rows, int maxRows);
   int FillRows(Pixel* rows, int maxRows);
-  void NoteCut(int wholeRows, std::size_t partialBytes, Pixel* partialRow);
+  int ReadWholeRows(int maxRows);
+  void FillCutRow(int wholeRows, std::size_t partialBytes, Pixel* partialRow);
 
   ByteSource& source;
   BmpDialect dialect;
@@ -52,6 +57,7 @@ class BmpReader {
   LoadReport report;
   bool headersComplete = false;
   int rowsGiven = 0;
+  std::size_t lastRead = 0;
   int rowsPerRead = 0;
   bool cut = false;
   Pixel fillColour{255, 255, 255, 0};

@@ -88,15 +88,18 @@ bool BmpWriter::WriteHeaders() {
   return complete;
 }
 
+bool BmpWriter::WriteStoredRows(const std::uint8_t* rows, int rowCount) {
+  return sink.Write(rows, RowsLength(rowLength, rowCount));
+}
+
 bool BmpWriter::WriteRows(const Pixel* rows, int rowCount) {
   const auto width = static_cast<std::size_t>(format.width);
   for (int done = 0; done < rowCount;) {
     const int count = std::min(rowsPerWrite, rowCount - done);
     for (int i = 0; i < count; ++i) {
-      EncodeRow(format, rows + width * static_cast<std::size_t>(done + i),
-                block.get() + rowLength * static_cast<std::size_t>(i));
+      EncodeRow(format, RowAt(rows, width, done + i), RowAt(block.get(), rowLength, i));
     }
-    if (!sink.Write(block.get(), rowLength * static_cast<std::size_t>(count))) return false;
+    if (!sink.Write(block.get(), RowsLength(rowLength, count))) return false;
     done += count;
   }
   return true;

@@ -33,6 +33,8 @@ class BmpWriter {
   bool WriteHeaders();
   // Encodes rowCount pixel rows (format.width pixels each) in file order and writes them.
   bool WriteRows(const Pixel* rows, int rowCount);
+  // Writes rowCount rows already stored as the file stores them, row fill included.
+  bool WriteStoredRows(const std::uint8_t* rows, int rowCount);
   // How many rows one WriteRows call encodes into the writer's buffer at the most.
   int RowsPerWrite() const { return rowsPerWrite; }
 

@@ -46,7 +46,7 @@ HeaderVerdict InspectBmpFile(const char* path) {
 }
 
 HeaderVerdict InspectBmpMemory(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr) return HeaderVerdict::kCannotOpen;
+  if (data == nullptr && size > 0) return HeaderVerdict::kCannotOpen;
   MemorySource source(data, size);
   return InspectSource(source);
 }

@@ -39,7 +39,7 @@ FileHeader ReadFileHeader(const char* path) {
 }
 
 FileHeader ReadFileHeader(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr) return MissingFileHeader();
+  if (data == nullptr && size > 0) return MissingFileHeader();
   MemorySource source(data, size);
   return ReadFileHeaderFrom(source);
 }
@@ -52,7 +52,7 @@ InfoHeader ReadInfoHeader(const char* path) {
 }
 
 InfoHeader ReadInfoHeader(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr) return InfoHeader();
+  if (data == nullptr && size > 0) return InfoHeader();
   MemorySource source(data, size);
   return ReadInfoHeaderFrom(source);
 }

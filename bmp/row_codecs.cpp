@@ -3,6 +3,12 @@
 #include <cstring>
 
 #include "bmp/nearest_colour_search.h"
+#include "image/size_arithmetic.h"
+
+// 24-bit pixels are moved as words with blue in the low byte.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the row codecs assume little-endian words"
+#endif
 
 namespace bwshade {
 namespace {
@@ -88,12 +94,21 @@ void DecodeWords16Row(const std::uint8_t* bytes, int width, const WordColours& c
   }
 }
 
+// Each pixel moves as one 4-byte word, the byte beyond its three masked off or overwritten by
+// the next pixel; only the last pixel moves byte by byte, so nothing beyond the row is touched.
 void DecodeBytes24Row(const std::uint8_t* bytes, int width, Pixel* pixels) {
-  for (int x = 0; x < width; ++x, bytes += 3) pixels[x] = Pixel{bytes[0], bytes[1], bytes[2], 0};
+  for (int x = 0; x < width - 1; ++x) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + 3 * x, sizeof word);
+    word &= 0xFFFFFF;
+    std::memcpy(pixels + x, &word, sizeof word);
+  }
+  const std::uint8_t* last = bytes + 3 * (width - 1);
+  pixels[width - 1] = Pixel{last[0], last[1], last[2], 0};
 }
 
 void DecodeBytes32Row(const std::uint8_t* bytes, int width, Pixel* pixels) {
-  std::memcpy(pixels, bytes, sizeof(Pixel) * static_cast<std::size_t>(width));
+  std::memcpy(pixels, bytes, RowsLength(sizeof(Pixel), width));
 }
 
 void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* table, int count,
@@ -120,15 +135,12 @@ void EncodeWords16Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
 }
 
 void EncodeBytes24Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
-  for (int x = 0; x < width; ++x, bytes += 3) {
-    bytes[0] = pixels[x].blue;
-    bytes[1] = pixels[x].green;
-    bytes[2] = pixels[x].red;
-  }
+  for (int x = 0; x < width - 1; ++x) std::memcpy(bytes + 3 * x, pixels + x, sizeof(Pixel));
+  std::memcpy(bytes + 3 * (width - 1), pixels + width - 1, 3);
 }
 
 void EncodeBytes32Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
-  std::memcpy(bytes, pixels, sizeof(Pixel) * static_cast<std::size_t>(width));
+  std::memcpy(bytes, pixels, RowsLength(sizeof(Pixel), width));
 }
 
 }  // namespace bwshade

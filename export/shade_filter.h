@@ -2,6 +2,8 @@
 #ifndef BWSHADE_EXPORT_SHADE_FILTER_H
 #define BWSHADE_EXPORT_SHADE_FILTER_H
 
+#include <cstdint>
+
 #include "bwshade/raster_image.h"
 
 namespace bwshade {
@@ -12,6 +14,8 @@ bool IsBright(const Pixel& pixel);
 // Whitens every bright pixel of a run of count pixels, keeping alpha: the one kernel of the
 // whole-image filter and of the streamed export.
 void ShadePixels(Pixel* pixels, int count);
+// The same on count pixels of 3 bytes each (blue, green, red), as a 24-bit BMP row holds them.
+void ShadeBgrBytes(std::uint8_t* bytes, int count);
 
 // Whitens every bright pixel but those of the last column and the last row, keeping alpha; the
 // image is left at 1 bit per pixel with the standard two-colour table.

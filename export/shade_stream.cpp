@@ -1,5 +1,7 @@
 #include "export/shade_stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -33,15 +35,42 @@ std::unique_ptr<Pixel[]> NewRows(int width, int count) {
   return std::unique_ptr<Pixel[]>(new (std::nothrow) Pixel[pixels]);
 }
 
+// A 24-bit file's rows are already the output's: they are shaded where they lie and written on,
+// their row fill zeroed as the output's is. Returns how many rows it gave.
+int WriteStoredRows(BmpReader& reader, BmpWriter& writer, bool& written) {
+  const BmpLayout& layout = reader.Layout();
+  const std::size_t dataBytes = RowsLength(3, layout.width);
+  int given = 0;
+  written = true;
+  for (;;) {
+    int count = 0;
+    std::uint8_t* rows = reader.ReadStoredRows(count);
+    if (count == 0) return given;
+    for (int i = 0; i < count; ++i) {
+      std::uint8_t* row = RowAt(rows, layout.rowLength, i);
+      if (reader.RowY(given + i) != layout.height - 1) ShadeBgrBytes(row, layout.width - 1);
+      std::fill(row + dataBytes, row + layout.rowLength, std::uint8_t{0});
+    }
+    written = writer.WriteStoredRows(rows, count);
+    if (!written) return given;
+    given += count;
+  }
+}
+
 bool WriteStreamed(BmpReader& reader, BmpWriter& writer, Pixel* rows, int rowsPerPass) {
   const BmpLayout& layout = reader.Layout();
   const auto width = static_cast<std::size_t>(layout.width);
-  for (int given = 0;;) {
+  int given = 0;
+  if (layout.rowFormat == RowFormat::kBytes24) {
+    bool written = true;
+    given = WriteStoredRows(reader, writer, written);
+    if (!written) return false;
+  }
+  for (;;) {
     const int count = reader.ReadPixelRows(rows, rowsPerPass);
     if (count == 0) return true;
     for (int i = 0; i < count; ++i) {
-      ShadeRow(rows + width * static_cast<std::size_t>(i), reader.RowY(given + i), layout.width,
-               layout.height);
+      ShadeRow(RowAt(rows, width, i), reader.RowY(given + i), layout.width, layout.height);
     }
     if (!writer.WriteRows(rows, count)) return false;
     given += count;
@@ -53,16 +82,15 @@ bool WriteReversed(BmpReader& reader, BmpWriter& writer, Pixel* picture) {
   const BmpLayout& layout = reader.Layout();
   const auto width = static_cast<std::size_t>(layout.width);
   for (int given = 0;;) {
-    const int count = reader.ReadPixelRows(picture + width * static_cast<std::size_t>(given),
-                                           reader.RowsPerRead());
+    const int count = reader.ReadPixelRows(RowAt(picture, width, given), reader.RowsPerRead());
     if (count == 0) break;
     given += count;
   }
   for (int y = 0; y < layout.height; ++y) {
-    ShadeRow(picture + width * static_cast<std::size_t>(y), y, layout.width, layout.height);
+    ShadeRow(RowAt(picture, width, y), y, layout.width, layout.height);
   }
   for (int y = layout.height - 1; y >= 0; --y) {
-    if (!writer.WriteRows(picture + width * static_cast<std::size_t>(y), 1)) return false;
+    if (!writer.WriteRows(RowAt(picture, width, y), 1)) return false;
   }
   return true;
 }

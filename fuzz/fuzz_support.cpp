@@ -38,9 +38,9 @@ void Fail(const char* property) {
   std::abort();
 }
 
-bool AnnouncesLargeImage(const char* path, std::int64_t maxPixels) {
-  if (InspectBmpFile(path) != HeaderVerdict::kAccepted) return false;
-  const InfoHeader header = ReadInfoHeader(path);
+bool AnnouncesLargeImage(const std::uint8_t* data, std::size_t size, std::int64_t maxPixels) {
+  if (InspectBmpMemory(data, size) != HeaderVerdict::kAccepted) return false;
+  const InfoHeader header = ReadInfoHeader(data, size);
   return std::int64_t{header.biWidth} * header.biHeight > maxPixels;
 }
 

@@ -1,4 +1,4 @@
-// Shared by the fuzz targets: per-process scratch files (the library reads and writes paths, not
+// Shared by the fuzz targets: per-process scratch files (the export reads and writes paths, not
 // memory), the failure report, and the guard that keeps runs fast.
 #ifndef BWSHADE_FUZZ_FUZZ_SUPPORT_H
 #define BWSHADE_FUZZ_FUZZ_SUPPORT_H
@@ -29,9 +29,9 @@ class ScratchFile {
 // Aborts with a message naming the broken property; libFuzzer then keeps the input.
 [[noreturn]] void Fail(const char* property);
 
-// True when the file at path has headers the load accepts and announces more than maxPixels
-// pixels. Such images are legal but make a run take seconds; the resource-limit tests cover them.
-bool AnnouncesLargeImage(const char* path, std::int64_t maxPixels);
+// True when the bytes have headers the load accepts and announce more than maxPixels pixels.
+// Such images are legal but make a run take seconds; the resource-limit tests cover them.
+bool AnnouncesLargeImage(const std::uint8_t* data, std::size_t size, std::int64_t maxPixels);
 
 }  // namespace bwshade::fuzz
 

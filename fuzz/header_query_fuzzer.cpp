@@ -111,18 +111,18 @@ void CheckVerdict(const FieldReader& reader, std::size_t size, HeaderVerdict ver
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bwshade::fuzz::ScratchFile input("query-in");
-  input.Write(data, size);
-  const char* path = input.Path().c_str();
   const FieldReader reader(data, size);
 
-  CheckFileHeader(reader, bwshade::ReadFileHeader(path));
-  const InfoHeader infoHeader = bwshade::ReadInfoHeader(path);
+  CheckFileHeader(reader, bwshade::ReadFileHeader(data, size));
+  const InfoHeader infoHeader = bwshade::ReadInfoHeader(data, size);
   // The info header lies after the file header however short the file is.
   CheckInfoHeader(FieldReader(data, size >= kFileHeaderBytes ? size : 0), infoHeader);
-  if (bwshade::ReadBitCount(path) != infoHeader.biBitCount) Fail("ReadBitCount is biBitCount");
-  CheckVerdict(reader, size, bwshade::InspectBmpFile(path));
-  const char* description = bwshade::DescribeVerdict(bwshade::InspectBmpFile(path));
+  if (bwshade::ReadBitCount(data, size) != infoHeader.biBitCount) {
+    Fail("ReadBitCount is biBitCount");
+  }
+  const HeaderVerdict verdict = bwshade::InspectBmpMemory(data, size);
+  CheckVerdict(reader, size, verdict);
+  const char* description = bwshade::DescribeVerdict(verdict);
   if (description == nullptr || description[0] == '\0') Fail("every verdict is described");
   return 0;
 }

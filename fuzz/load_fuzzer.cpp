@@ -1,9 +1,11 @@
-// Bytes become a file that is loaded, saved at every depth and loaded back, then rescaled.
+// Bytes are loaded from memory, saved at every depth and loaded back, then rescaled.
 // Besides crashes and sanitizer reports it checks what must hold for any input: the load agrees
 // with the header judgement, an image is always within the size limit, a save to a good path
-// succeeds, and what was saved loads back as the pixels the depth can hold.
+// succeeds, what was saved loads back as the pixels the depth can hold, and the load's report
+// agrees with its result.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "bwshade/bmp_format.h"
 #include "bwshade/image.h"
@@ -12,10 +14,11 @@
 namespace {
 
 using bwshade::HeaderVerdict;
+using bwshade::LoadOutcome;
+using bwshade::LoadReport;
 using bwshade::Pixel;
 using bwshade::RasterImage;
 using bwshade::fuzz::Fail;
-using bwshade::fuzz::ScratchFile;
 
 constexpr std::int64_t kMaxLoadedPixels = std::int64_t{1} << 20;
 // Saving at 8 bits searches 256 colours per pixel, so the save chain runs on small images only.
@@ -52,10 +55,15 @@ bool SamePixel(Pixel a, Pixel b) {
   return a.blue == b.blue && a.green == b.green && a.red == b.red && a.alpha == b.alpha;
 }
 
-void CheckSaveRoundTrip(RasterImage& image, const ScratchFile& output) {
-  if (!image.SaveToFile(output.Path().c_str())) Fail("a save to a good path succeeds");
+void CheckSaveRoundTrip(RasterImage& image) {
+  std::vector<std::uint8_t> saved;
+  if (!image.SaveToMemory(saved)) Fail("a save to memory succeeds");
   RasterImage reloaded;
-  if (!reloaded.LoadFromFile(output.Path().c_str())) Fail("a saved file loads");
+  LoadReport report;
+  if (!reloaded.LoadFromMemory(saved.data(), saved.size(), report) ||
+      report.outcome != LoadOutcome::kLoaded) {
+    Fail("a saved file loads in full");
+  }
   if (reloaded.Width() != image.Width() || reloaded.Height() != image.Height() ||
       reloaded.BitDepth() != image.BitDepth()) {
     Fail("a saved file loads with its size and depth");
@@ -93,8 +101,7 @@ double RescaledArea(const RasterImage& image, char mode, int n) {
 
 // Mode and size come from the last two bytes. A refused rescale must leave the size alone; an
 // accepted one gives a 24-bit image that saves.
-void CheckRescale(RasterImage& image, const std::uint8_t* data, std::size_t size,
-                  const ScratchFile& output) {
+void CheckRescale(RasterImage& image, const std::uint8_t* data, std::size_t size) {
   if (size < 2) return;
   static constexpr char kModes[] = {'P', 'W', 'H', 'F', 'p', 'w', 'h', 'f', 'x', '\0'};
   const std::size_t modeIndex = data[size - 1] % sizeof kModes;
@@ -113,29 +120,28 @@ void CheckRescale(RasterImage& image, const std::uint8_t* data, std::size_t size
   if (!knownMode) Fail("an unknown mode is refused");
   CheckInvariants(image);
   if (image.BitDepth() != 24) Fail("a rescaled image has 24 bits");
-  if (!image.SaveToFile(output.Path().c_str())) Fail("a rescaled image saves");
+  std::vector<std::uint8_t> saved;
+  if (!image.SaveToMemory(saved)) Fail("a rescaled image saves");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const ScratchFile input("load-in");
-  static const ScratchFile output("load-out");
-  input.Write(data, size);
-  const char* path = input.Path().c_str();
-  if (bwshade::fuzz::AnnouncesLargeImage(path, kMaxLoadedPixels)) return -1;
+  if (bwshade::fuzz::AnnouncesLargeImage(data, size, kMaxLoadedPixels)) return -1;
 
   RasterImage image;
-  const bool loaded = image.LoadFromFile(path);
+  LoadReport report;
+  const bool loaded = image.LoadFromMemory(data, size, report);
   CheckInvariants(image);
-  if (loaded != (bwshade::InspectBmpFile(path) == HeaderVerdict::kAccepted)) {
+  if (loaded != (bwshade::InspectBmpMemory(data, size) == HeaderVerdict::kAccepted)) {
     Fail("the load agrees with the header judgement");
   }
+  if (loaded != report.Loaded()) Fail("the report agrees with the load");
   if (!loaded || Area(image) > kMaxSavedPixels) return 0;
   for (const int depth : {1, 4, 8, 16, 24, 32}) {
     if (!image.ChangeBitDepth(depth)) Fail("every supported depth can be set");
-    CheckSaveRoundTrip(image, output);
+    CheckSaveRoundTrip(image);
   }
-  CheckRescale(image, data, size, output);
+  CheckRescale(image, data, size);
   return 0;
 }

@@ -14,6 +14,16 @@ inline bool MultiplySizes(std::size_t a, std::size_t b, std::size_t& product) {
   return true;
 }
 
+// The length of rows rows, and row `row`, of a block of rows rowLength elements apart. The
+// block's size went through MultiplySizes, so no length inside it can overflow.
+inline std::size_t RowsLength(std::size_t rowLength, int rows) {
+  return rowLength * static_cast<std::size_t>(rows);
+}
+template <typename Element>
+Element* RowAt(Element* block, std::size_t rowLength, int row) {
+  return block + RowsLength(rowLength, row);
+}
+
 }  // namespace bwshade
 
 #endif  // BWSHADE_IMAGE_SIZE_ARITHMETIC_H

@@ -71,8 +71,8 @@ FileHeader ReadFileHeader(const char* path);
 InfoHeader ReadInfoHeader(const char* path);
 // biBitCount of ReadInfoHeader(path); 0 for a file that cannot be opened.
 int ReadBitCount(const char* path);
-// The same three queries on the size bytes at data, as on a file holding them; null data
-// answers as a file that cannot be opened.
+// The same three queries on the size bytes at data, as on a file holding them; null data of a
+// nonzero size answers as a file that cannot be opened.
 FileHeader ReadFileHeader(const std::uint8_t* data, std::size_t size);
 InfoHeader ReadInfoHeader(const std::uint8_t* data, std::size_t size);
 int ReadBitCount(const std::uint8_t* data, std::size_t size);
@@ -93,7 +93,8 @@ enum class HeaderVerdict {
 HeaderVerdict CheckHeaders(const FileHeader& fileHeader, const InfoHeader& infoHeader);
 // Opens the file at path and judges its headers without reading any pixel.
 HeaderVerdict InspectBmpFile(const char* path);
-// Judges the headers at the start of the size bytes at data; null data cannot be opened.
+// Judges the headers at the start of the size bytes at data; null data of a nonzero size
+// cannot be opened.
 HeaderVerdict InspectBmpMemory(const std::uint8_t* data, std::size_t size);
 // A short English phrase for a verdict, such as "not a BMP file".
 const char* DescribeVerdict(HeaderVerdict verdict);

@@ -16,7 +16,8 @@ enum class BmpDialect { kStrict, kCommonVariants };
 enum class LoadOutcome {
   kLoaded,                  // every pixel row was read
   kRowsCutShort,            // the data ended early: rowsPresent of rowsExpected rows were there
-  kCannotOpen,              // systemError holds the system's errno
+                            // (systemError set when a read failed rather than the data ended)
+  kCannotOpen,              // could not be opened or read: systemError holds the errno
   kNotBmp,                  // the first two bytes are not "BM"
   kTruncatedHeader,         // the data ends inside the headers
   kUnsupportedHeader,       // a header size that the dialect does not read (headerSize)

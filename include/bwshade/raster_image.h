@@ -91,6 +91,7 @@ class RasterImage {
   // The same load, reading the BMP files of dialect; report says what it found.
   bool LoadFromFile(const char* path, LoadReport& report, BmpDialect dialect = BmpDialect::kStrict);
   // LoadFromFile on a file holding the size bytes at data: the same result and image state.
+  // Null data of a nonzero size counts as a file that cannot be opened.
   bool LoadFromMemory(const std::uint8_t* data, std::size_t size);
   bool LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                       BmpDialect dialect = BmpDialect::kStrict);
@@ -123,6 +124,7 @@ class RasterImage {
   // Resize without painting the pixels white, for a load that paints every pixel itself.
   bool Reallocate(int newWidth, int newHeight);
   void ResetAfterFailedLoad();
+  bool FailToOpen(int systemError, LoadReport& report);
   bool LoadFrom(ByteSource& source, LoadReport& report, BmpDialect dialect);
   bool SaveTo(ByteSink& sink);
 
