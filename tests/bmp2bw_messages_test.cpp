@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <regex>
 
 #include "bmp2bw_runner.h"
 #include "support/bmp_builder.h"
@@ -31,10 +32,6 @@ Bytes SmallPicture() {
   fields.biHeight = 3;
   fields.pixels.assign(24, 200);
   return BuildBmp(fields);
-}
-
-std::string EscapedForRegex(const std::string& text) {
-  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
 }
 
 const char kTryHelp[] = "Try 'bmp2bw --help' for more information.\n";
@@ -162,46 +159,71 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
   }
 }
 
+// Cuts every progress line out of text and gives the files-done counts they showed, in order;
+// -1 for a line that is not of the form "\rbmp2bw: D of TOTAL files, R.R files/s" + clear.
+std::vector<int> TakeProgress(std::string& text, int total) {
+  const std::string begin = "\rbmp2bw: ";
+  const std::string end = " files/s\x1b[K";
+  std::vector<int> counts;
+  for (std::size_t at = text.find(begin); at != std::string::npos; at = text.find(begin, at)) {
+    const std::size_t stop = text.find(end, at);
+    if (stop == std::string::npos) break;
+    const std::string line = text.substr(at + begin.size(), stop - at - begin.size());
+    int done = -1;
+    double rate = -1;
+    char check[64] = "";
+    const std::string form = "%d of " + std::to_string(total) + " files, %lf%63s";
+    const bool wellFormed = std::sscanf(line.c_str(), form.c_str(), &done, &rate, check) == 2 &&
+                            line.find('.') == line.size() - 2;
+    counts.push_back(wellFormed ? done : -1);
+    text.erase(at, stop + end.size() - at);
+  }
+  return counts;
+}
+
+std::string WithoutClearing(std::string text) { return Replace(text, "\r\x1b[K", ""); }
+
 // On a terminal a batch redraws one progress line and ends with a summary; -q leaves both out.
+// Lines of the files come in the order of the inputs, each after the progress line is cleared.
 TEST(Bmp2bwMessagesTest, ProgressAndSummaryOnATerminal) {
   ScratchDirectory work;
   fs::create_directory(work.File("out"));
   const std::string a = work.Write("a.bmp", SmallPicture());
   const std::string bad = work.Write("bad.bmp", {'x'});
-  const std::string progress = "\\rbmp2bw: [0-3] of 3 files, [0-9]+\\.[0-9] files/s\\x1b\\[K";
-  const std::string failure = "\\r\\x1b\\[Kbmp2bw: " + bad + ": file ends inside the BMP headers\n";
+  const std::string missing = work.File("missing.bmp");
+  const std::string lines = "bmp2bw: " + bad + ": file ends inside the BMP headers\n" +
+                            "bmp2bw: " + missing +
+                            ": cannot be opened: No such file or directory\n";
   struct Row {
     std::vector<std::string> options;
-    std::string pattern;
+    std::string summary;  // empty: no progress either
   };
   const Row rows[] = {
-      {{},
-       "(" + progress + ")*" + failure + "(" + progress + ")*" + progress +
-           "\\r\\x1b\\[Kbmp2bw: 1 converted, 2 failed\n"},
-      {{"--skip-existing"},
-       "(" + progress + ")*" + failure + "(" + progress + ")*" + progress +
-           "\\r\\x1b\\[Kbmp2bw: 0 converted, 1 already there, 2 failed\n"},
-      {{"-q"}, failure.substr(std::string("\\r\\x1b\\[K").size())},
+      {{}, "bmp2bw: 1 converted, 2 failed\n"},
+      {{"--skip-existing"}, "bmp2bw: 0 converted, 1 already there, 2 failed\n"},
+      {{"-q"}, ""},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.pattern);
+    SCOPED_TRACE(row.summary);
     Bmp2bwRun run;
     run.arguments = row.options;
-    run.arguments.insert(run.arguments.end(),
-                         {"-j", "2", "-o", work.File("out"), a, bad, work.File("missing.bmp")});
+    run.arguments.insert(run.arguments.end(), {"-j", "2", "-o", work.File("out"), a, bad, missing});
     run.terminalErrors = true;
     const Bmp2bwResult result = RunBmp2bw(run);
     EXPECT_EQ(result.exitCode, 1);
-    const std::string expectedMissing =
-        "bmp2bw: " + work.File("missing.bmp") + ": cannot be opened: No such file or directory\n";
-    // The line of the missing file (and the clearing of progress before it) cut out, the rest
-    // must be progress, the other failure and the summary.
-    std::smatch missing;
-    ASSERT_TRUE(std::regex_search(result.err, missing,
-                                  std::regex("(\\r\\x1b\\[K)?" + EscapedForRegex(expectedMissing))))
-        << result.err;
-    const std::string rest = missing.prefix().str() + missing.suffix().str();
-    EXPECT_TRUE(std::regex_match(rest, std::regex(row.pattern))) << rest;
+    std::string text = result.err;
+    const std::vector<int> counts = TakeProgress(text, 3);
+    if (row.summary.empty()) {
+      EXPECT_TRUE(counts.empty());
+      EXPECT_EQ(text, lines);
+      continue;
+    }
+    ASSERT_FALSE(counts.empty()) << result.err;
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_GE(counts.front(), 0);
+    EXPECT_EQ(counts.back(), 3);
+    EXPECT_EQ(text.rfind("\r\x1b[K" + row.summary), text.size() - row.summary.size() - 4);
+    EXPECT_EQ(WithoutClearing(text), lines + row.summary);
   }
 }
 
