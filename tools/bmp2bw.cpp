@@ -59,6 +59,7 @@ std::vector<Job> BatchJobs(const Arguments& arguments) {
 std::map<FileIdentity, std::string> InputIdentities(const std::vector<std::string>& inputs) {
   std::map<FileIdentity, std::string> identities;
   for (const std::string& input : inputs) {
+    if (input == "-") continue;  // refused in a batch, and no name of a file
     const FileFacts facts = FactsOfPath(input);
     if (facts.kind != FileKind::kMissing) identities.emplace(facts.identity, input);
   }
