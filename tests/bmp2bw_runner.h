@@ -155,6 +155,12 @@ inline Bmp2bwResult RunBmp2bw(const Bmp2bwRun& run) {
   return process.Wait();
 }
 
+inline Bmp2bwResult RunBmp2bw(std::vector<std::string> arguments) {
+  Bmp2bwRun run;
+  run.arguments = std::move(arguments);
+  return RunBmp2bw(run);
+}
+
 }  // namespace bwshade::test
 
 #endif  // BWSHADE_TESTS_BMP2BW_RUNNER_H

@@ -5,9 +5,11 @@
 // was, and nothing else is there.
 #ifdef BWSHADE_BMP2BW_PATH
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "bmp2bw_runner.h"
@@ -155,16 +158,42 @@ class Bmp2bwScenarioTest : public ::testing::Test {
 };
 
 // A small tmpfs inside the work directory, unmounted with the object.
-// True once a file that is none of the test's own appears in directory, within seconds.
-bool WaitForTemporaryFile(const std::string& directory) {
+// True once `count` files that are not in `known` are in directory, within ten seconds.
+bool WaitForNewFiles(const std::string& directory, const std::set<std::string>& known,
+                     std::size_t count) {
   for (int tries = 0; tries < 1000; ++tries) {
+    std::size_t found = 0;
     for (const auto& item : fs::directory_iterator(directory)) {
-      const std::string name = item.path().filename().string();
-      if (name != "out.bmp" && name != "in.fifo") return true;
+      found += known.count(item.path().filename().string()) == 0 ? 1 : 0;
     }
+    if (found >= count) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+// The writing end of a FIFO, opened once its reader has opened the other end.
+int OpenFifoWhenRead(const std::string& path) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (descriptor >= 0) {
+      fcntl(descriptor, F_SETFL, 0);
+      return descriptor;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Writes the first half of bytes into the FIFO: bmp2bw is then writing and waits for the rest.
+int FeedHalf(const std::string& fifo, const Bytes& bytes) {
+  const int descriptor = OpenFifoWhenRead(fifo);
+  EXPECT_GE(descriptor, 0) << fifo << " was never opened";
+  if (descriptor >= 0) {
+    EXPECT_EQ(write(descriptor, bytes.data(), bytes.size() / 2),
+              static_cast<ssize_t>(bytes.size() / 2));
+  }
+  return descriptor;
 }
 
 class SmallDisk {
@@ -347,15 +376,36 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          setup.expected.signal = SIGTERM;
          setup.during = [this](Bmp2bwProcess& process) {
            signal(SIGPIPE, SIG_IGN);
-           std::FILE* fifo = std::fopen(File("in.fifo").c_str(), "wb");
-           // Half the picture: bmp2bw is then writing its output and waits for the rest.
-           std::fwrite(kInput.data(), 1, kInput.size() / 2, fifo);
-           std::fflush(fifo);
-           const bool writing = WaitForTemporaryFile(work.Path());
-           EXPECT_TRUE(writing) << "no output was being written";
+           const int fifo = FeedHalf(File("in.fifo"), kInput);
+           EXPECT_TRUE(WaitForNewFiles(work.Path(), {"out.bmp", "in.fifo"}, 1))
+               << "no output was being written";
            kill(process.Pid(), SIGTERM);
            const Bmp2bwResult result = process.Wait();
-           std::fclose(fifo);
+           close(fifo);
+           signal(SIGPIPE, SIG_DFL);
+           return result;
+         };
+         return setup;
+       }},
+      {"SIGINT during a batch of two at a time removes both unfinished outputs",
+       [&] {
+         fs::create_directory(File("out"));
+         Write("out/a.fifo", kOld);
+         mkfifo(File("a.fifo").c_str(), 0600);
+         mkfifo(File("b.fifo").c_str(), 0600);
+         Scenario setup =
+             Runs({"-j", "2", "-o", File("out"), File("a.fifo"), File("b.fifo")}, -1, "", {}, "");
+         setup.expected.signal = SIGINT;
+         setup.during = [this](Bmp2bwProcess& process) {
+           signal(SIGPIPE, SIG_IGN);
+           const int a = FeedHalf(File("a.fifo"), kInput);
+           const int b = FeedHalf(File("b.fifo"), kInput);
+           EXPECT_TRUE(WaitForNewFiles(File("out"), {"a.fifo"}, 2))
+               << "the two outputs were not being written";
+           kill(process.Pid(), SIGINT);
+           const Bmp2bwResult result = process.Wait();
+           close(a);
+           close(b);
            signal(SIGPIPE, SIG_DFL);
            return result;
          };
@@ -393,6 +443,64 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
     }
     Check(setup);
   }
+}
+
+// Threads of the running process, counted while it waits for its first input.
+TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
+  struct Case {
+    std::vector<std::string> jobs;
+    int inputs;
+    std::size_t threads;
+  };
+  const Case cases[] = {{{"-j", "8"}, 1, 1}, {{"-j", "1"}, 2, 1}, {{"-j", "2"}, 2, 3}, {{}, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.jobs) + " inputs " + std::to_string(c.inputs));
+    fs::remove_all(work.Path());
+    fs::create_directories(File("out"));
+    Bmp2bwRun run;
+    run.arguments = c.jobs;
+    run.arguments.insert(run.arguments.end(), {"-o", File("out")});
+    for (int i = 0; i < c.inputs; ++i) {
+      run.arguments.push_back(File(std::to_string(i) + ".fifo"));
+      mkfifo(run.arguments.back().c_str(), 0600);
+    }
+    Bmp2bwProcess process(run);
+    const int fifo = OpenFifoWhenRead(File("0.fifo"));
+    ASSERT_GE(fifo, 0);
+    std::size_t threads = 0;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(process.Pid()) + "/task")) {
+      threads += task.is_directory() ? 1 : 0;
+    }
+    EXPECT_EQ(threads, c.threads);
+    close(fifo);
+  }
+}
+
+TEST_F(Bmp2bwScenarioTest, ReplacedOutputKeepsItsModeAndOwner) {
+  const std::string in = Write("in.bmp", kInput);
+  const std::string out = Write("out.bmp", kOld);
+  chmod(out.c_str(), 0604);
+  const bool mayGiveAway = geteuid() == 0;
+  if (mayGiveAway) {
+    ASSERT_EQ(chown(out.c_str(), 4321, 4322), 0);
+  }
+  const Bmp2bwResult result = RunBmp2bw({in, out});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadFileBytes(out), ExportOutput(kInput));
+  struct stat status;
+  ASSERT_EQ(stat(out.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+  if (mayGiveAway) {
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4322u);
+  }
+  // A new output gets the mode any new file gets.
+  const mode_t mask = umask(022);
+  umask(mask);
+  ASSERT_EQ(RunBmp2bw({in, File("new.bmp")}).exitCode, 0);
+  ASSERT_EQ(stat(File("new.bmp").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
 }
 
 TEST_F(Bmp2bwScenarioTest, BatchWritesAndSaysTheSameForEveryJobCount) {
