@@ -24,9 +24,7 @@ class InputStream {
       owned = stream != nullptr;
     }
   }
-  ~InputStream() {
-    if (owned) std::fclose(stream);
-  }
+  ~InputStream() { Close(); }
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
@@ -46,6 +44,14 @@ class InputStream {
 
 JobResult Failed(std::string messages) { return {JobOutcome::kFailed, std::move(messages)}; }
 
+JobResult ReadFailed(const Job& job, int error) {
+  return Failed(Format(Message::kCannotReadInput, {job.input, SystemReason(error)}));
+}
+
+JobResult WriteFailed(const Job& job, int error) {
+  return Failed(Format(Message::kCannotWriteOutput, {job.output, SystemReason(error)}));
+}
+
 // With -o: the input that the output would replace, or an empty name when it replaces none.
 std::string ReplacedInput(const OutputPlan& plan, const FileFacts& input,
                           const ConversionOptions& options) {
@@ -61,16 +67,16 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
                          const ConversionOptions& options) {
   AtomicOutput output(plan);
   if (!output.Open()) {
-    return Failed(Format(Message::kCannotWriteOutput, {job.output, SystemReason(output.Error())}));
+    return WriteFailed(job, output.Error());
   }
   const bool written = bwshade::WriteShadedPicture(reader, output.Sink());
   if (source.Error() != 0) {
-    return Failed(Format(Message::kCannotReadInput, {job.input, SystemReason(source.Error())}));
+    return ReadFailed(job, source.Error());
   }
   if (!written) {
     // A sink that gives no reason ran out of memory: the one-piece outputs collect in memory.
     const int error = output.Sink().Error() != 0 ? output.Sink().Error() : ENOMEM;
-    return Failed(Format(Message::kCannotWriteOutput, {job.output, SystemReason(error)}));
+    return WriteFailed(job, error);
   }
   const bwshade::LoadReport report = reader.Report();
   std::string messages;
@@ -81,7 +87,7 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   }
   input.Close();
   if (!output.Commit()) {
-    return Failed(Format(Message::kCannotWriteOutput, {job.output, SystemReason(output.Error())}));
+    return WriteFailed(job, output.Error());
   }
   return {JobOutcome::kConverted, messages};
 }
@@ -105,7 +111,7 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
   }
   const OutputPlan plan = PlanOutput(job.output);
   if (plan.error != 0) {
-    return Failed(Format(Message::kCannotWriteOutput, {job.output, SystemReason(plan.error)}));
+    return WriteFailed(job, plan.error);
   }
   const std::string replaced = ReplacedInput(plan, inputFacts, options);
   if (!replaced.empty()) return Failed(Format(Message::kWouldReplaceInput, {job.output, replaced}));
@@ -114,7 +120,7 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
   bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
   const bwshade::LoadReport headers = reader.ReadHeaders();
   if (source.Error() != 0) {
-    return Failed(Format(Message::kCannotReadInput, {job.input, SystemReason(source.Error())}));
+    return ReadFailed(job, source.Error());
   }
   if (headers.outcome != bwshade::LoadOutcome::kLoaded) {
     return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
