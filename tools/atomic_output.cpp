@@ -58,6 +58,13 @@ bool AtomicOutput::CreateBesideTarget() {
     temporary = JoinPath(directory, FreshName());
     // Registered before it exists, so that no interrupt can come between and leave it behind.
     pending = std::make_unique<PendingOutput>(temporary);
+    if (!pending->Registered()) {
+      // An interrupt could not remove it: better no output than a stray file.
+      pending.reset();
+      temporary.clear();
+      error = ENAMETOOLONG;
+      return false;
+    }
     file = CreateNewFile(temporary, modeFrom, error);
     if (file != nullptr) {
       fileSink = std::make_unique<bwshade::FileSink>(file);
