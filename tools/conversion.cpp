@@ -62,6 +62,23 @@ std::string ReplacedInput(const OutputPlan& plan, const FileFacts& input,
   return found->second;
 }
 
+// Passes the picture on until the reader finds the data cut short: without --keep-partial the
+// rest would only be white filler for an output that is thrown away.
+class StopWhenCut final : public bwshade::ByteSink {
+ public:
+  StopWhenCut(bwshade::ByteSink& inner, const bwshade::BmpReader& reader)
+      : inner(inner), reader(reader) {}
+  bool Write(const void* bytes, std::size_t count) override {
+    if (reader.Report().outcome == bwshade::LoadOutcome::kRowsCutShort) return false;
+    return inner.Write(bytes, count);
+  }
+  int Error() const override { return inner.Error(); }
+
+ private:
+  bwshade::ByteSink& inner;
+  const bwshade::BmpReader& reader;
+};
+
 JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader& reader,
                          const bwshade::FileSource& source, const OutputPlan& plan,
                          const ConversionOptions& options) {
@@ -69,21 +86,20 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   if (!output.Open()) {
     return WriteFailed(job, output.Error());
   }
-  const bool written = bwshade::WriteShadedPicture(reader, output.Sink());
-  if (source.Error() != 0) {
-    return ReadFailed(job, source.Error());
-  }
-  if (!written) {
-    // A sink that gives no reason ran out of memory: the one-piece outputs collect in memory.
-    const int error = output.Sink().Error() != 0 ? output.Sink().Error() : ENOMEM;
-    return WriteFailed(job, error);
-  }
+  StopWhenCut stopping(output.Sink(), reader);
+  bwshade::ByteSink& sink = options.keepPartial ? output.Sink() : stopping;
+  const bool written = bwshade::WriteShadedPicture(reader, sink);
+  if (source.Error() != 0) return ReadFailed(job, source.Error());
   const bwshade::LoadReport report = reader.Report();
   std::string messages;
   if (report.outcome == bwshade::LoadOutcome::kRowsCutShort) {
     const std::string how = bwshade::DescribeLoad(report);
     if (!options.keepPartial) return Failed(Format(Message::kCutShort, {job.input, how}));
     messages = Format(Message::kCutShortKept, {job.input, how});
+  }
+  if (!written) {
+    // A sink that gives no reason ran out of memory: the one-piece outputs collect in memory.
+    return WriteFailed(job, sink.Error() != 0 ? sink.Error() : ENOMEM);
   }
   input.Close();
   if (!output.Commit()) {
