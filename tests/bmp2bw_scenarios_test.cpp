@@ -23,6 +23,9 @@
 
 #include "bmp2bw_runner.h"
 #include "bwshade/bwshade.h"
+#include "bwshade/load_report.h"
+#include "bwshade/raster_image.h"
+#include "export/shade_filter.h"
 #include "support/bmp_builder.h"
 
 namespace bwshade::test {
@@ -58,6 +61,42 @@ Bytes ExportOutput(const Bytes& input) {
   BMP2BWShade(std::wstring(in.begin(), in.end()).c_str(),
               std::wstring(out.begin(), out.end()).c_str());
   return ReadFileBytes(out);
+}
+
+// What the whole-image path makes of bytes read with the common variants: load, shade, save at
+// 24 bits. Empty, with why in `reason`, when that dialect does not load them.
+Bytes WholeImageOutput(const Bytes& input, std::string& reason) {
+  RasterImage image;
+  LoadReport report;
+  if (!image.LoadFromMemory(input.data(), input.size(), report, BmpDialect::kCommonVariants)) {
+    reason = "the common variants do not read this file yet: " + DescribeLoad(report);
+    return {};
+  }
+  ApplyBWShade(image);
+  image.ChangeBitDepth(24);
+  Bytes bytes;
+  image.SaveToMemory(bytes);
+  return bytes;
+}
+
+// An RLE8 picture of width 4 and height 3, row by row bottom up: 4 pixels of index 1, then 2,
+// then 3, each row closed by end-of-line, then end-of-bitmap; `rows` rows of it are kept, and
+// the end-of-bitmap escape only with all three.
+Bytes Rle8Picture(int rows, bool endOfBitmap) {
+  BmpFields fields;
+  fields.biWidth = 4;
+  fields.biHeight = 3;
+  fields.biBitCount = 8;
+  fields.biCompression = 1;
+  for (int i = 0; i < 256; ++i) {
+    AppendQuad(fields.afterHeader, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+               static_cast<std::uint8_t>(i * 3));
+  }
+  for (int row = 0; row < rows; ++row) {
+    fields.pixels.insert(fields.pixels.end(), {4, static_cast<std::uint8_t>(60 * row + 1), 0, 0});
+  }
+  if (endOfBitmap) fields.pixels.insert(fields.pixels.end(), {0, 1});
+  return BuildBmp(fields);
 }
 
 // A directory's content, file by file (symbolic links by their targets), subdirectories included.
@@ -366,6 +405,32 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
            EXPECT_TRUE(out == converted) << "the FIFO gave " << out.size() << " bytes";
            return process.Wait();
          };
+         return setup;
+       }},
+      {"RLE data that ends before its end-of-bitmap escape is cut short",
+       [&] {
+         const std::string in = Write("cut.bmp", Rle8Picture(2, false));
+         Write("out.bmp", kOld);
+         Scenario setup = Runs({in, File("out.bmp")}, 1,
+                               "cut.bmp: picture cut short: 2 of 3 rows present", {}, "");
+         WholeImageOutput(Rle8Picture(3, true), setup.skip);
+         return setup;
+       }},
+      {"an early end-of-bitmap escape is a whole picture",
+       [&] {
+         const Bytes early = Rle8Picture(1, true);
+         const std::string in = Write("early.bmp", early);
+         Scenario setup = Runs({in, File("out.bmp")}, 0, "", {}, "");
+         setup.expected.written = {{"out.bmp", WholeImageOutput(early, setup.skip)}};
+         return setup;
+       }},
+      {"a top-down picture converts as the whole-image path converts it",
+       [&] {
+         Bytes topDown = kInput;
+         Put32(topDown, 22, static_cast<std::uint32_t>(-200));
+         const std::string in = Write("topdown.bmp", topDown);
+         Scenario setup = Runs({in, File("out.bmp")}, 0, "", {}, "");
+         setup.expected.written = {{"out.bmp", WholeImageOutput(topDown, setup.skip)}};
          return setup;
        }},
       {"SIGTERM in the middle of a write keeps the old output and leaves nothing behind",
