@@ -312,11 +312,12 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          fs::create_hard_link(in, File("hard.bmp"));
          return Runs({in, File("hard.bmp")}, 0, "", {{"hard.bmp", converted}}, "");
        }},
-      {"in place with little memory streams in a few rows",
+      {"a 3000 x 2000 picture converts in place in 16000 KiB of address space",
        [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Scenario setup = Runs({in, in}, 0, "", {{"in.bmp", converted}}, "");
-         setup.run.addressSpace = 24u << 20;
+         const Bytes large = Picture(3000, 2000);
+         const std::string in = Write("in.bmp", large);
+         Scenario setup = Runs({in, in}, 0, "", {{"in.bmp", ExportOutput(large)}}, "");
+         setup.run.addressSpace = 16000u << 10;
          setup.skip = kNoMemoryLimits;
          return setup;
        }},
