@@ -1,5 +1,6 @@
 #include "tools/batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>

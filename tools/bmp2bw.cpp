@@ -1,6 +1,7 @@
 // bmp2bw: converts BMP pictures into black-and-white shade pictures through the library's
 // streaming codec, one file or a batch on every core, and never leaves a wrong or partial output.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
