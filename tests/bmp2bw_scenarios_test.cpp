@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -531,15 +532,19 @@ TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
       mkfifo(run.arguments.back().c_str(), 0600);
     }
     Bmp2bwProcess process(run);
-    const int fifo = OpenFifoWhenRead(File("0.fifo"));
-    ASSERT_GE(fifo, 0);
+    // Once every worker has opened its input, every worker has started.
+    std::vector<int> fifos;
+    for (std::size_t i = 0; i < std::max<std::size_t>(c.threads - 1, 1); ++i) {
+      fifos.push_back(OpenFifoWhenRead(File(std::to_string(i) + ".fifo")));
+      ASSERT_GE(fifos.back(), 0);
+    }
     std::size_t threads = 0;
     for (const auto& task :
          fs::directory_iterator("/proc/" + std::to_string(process.Pid()) + "/task")) {
       threads += task.is_directory() ? 1 : 0;
     }
     EXPECT_EQ(threads, c.threads);
-    close(fifo);
+    for (int fifo : fifos) close(fifo);
   }
 }
 
