@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,9 @@ Bytes SmallPicture() {
   return BuildBmp(fields);
 }
 
+// The conventional unprivileged user.
+constexpr uid_t kNobody = 65534;
+
 const char kTryHelp[] = "Try 'bmp2bw --help' for more information.\n";
 
 TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
@@ -47,6 +51,10 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
   fs::create_directories(w + "/two");
   fs::create_directories(w + "/out");
   fs::create_directories(w + "/folder.bmp");
+  fs::create_directories(w + "/locked");
+  fs::permissions(w + "/locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
   work.Write("one/a.bmp", picture);
   work.Write("two/a.bmp", picture);
   const std::string longName(300, 'n');
@@ -56,6 +64,8 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
     int exitCode;
     std::string errors;
     bool terminalOutput = false;
+    // Runs as a user without write permission where the test runs as root, who has it anywhere.
+    bool unprivileged = false;
   };
   const std::string usage = std::string(kTryHelp);
   const Row rows[] = {
@@ -132,6 +142,12 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
        {"{W}/a.bmp", "{W}/out"},
        1,
        "bmp2bw: {W}/out: could not be written: Is a directory\n"},
+      {"output in a directory it may not write",
+       {"{W}/a.bmp", "{W}/locked/b.bmp"},
+       1,
+       "bmp2bw: {W}/locked/b.bmp: could not be written: Permission denied\n",
+       false,
+       true},
       {"output on a full device",
        {"{W}/a.bmp", "/dev/full"},
        1,
@@ -153,6 +169,7 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
       run.arguments.push_back(Replace(argument, "{W}", w));
     }
     run.terminalOutput = row.terminalOutput;
+    if (row.unprivileged && geteuid() == 0) run.user = kNobody;
     const Bmp2bwResult result = RunBmp2bw(run);
     EXPECT_EQ(result.exitCode, row.exitCode);
     EXPECT_EQ(result.err, Replace(row.errors, "{W}", w));

@@ -27,6 +27,7 @@ struct Bmp2bwRun {
   bool terminalErrors = false;  // standard error is a pseudo-terminal (captured)
   rlim_t addressSpace = 0;      // RLIMIT_AS when not 0
   rlim_t fileSize = 0;          // RLIMIT_FSIZE when not 0
+  uid_t user = 0;               // when not 0, the user (and group) it runs as
 };
 
 struct Bmp2bwResult {
@@ -65,6 +66,7 @@ class Bmp2bwProcess {
       if (run.terminalErrors) MakeRaw(2);
       Limit(RLIMIT_AS, run.addressSpace);
       Limit(RLIMIT_FSIZE, run.fileSize);
+      if (run.user != 0 && (setgid(run.user) != 0 || setuid(run.user) != 0)) _exit(124);
       execv(argv[0], argv.data());
       _exit(127);
     }
