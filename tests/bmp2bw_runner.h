@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,7 +55,9 @@ class Bmp2bwProcess {
     const std::string in = run.standardInput.empty() ? "/dev/null" : run.standardInput;
     child = fork();
     if (child == 0) {
-      // Only calls that are safe after fork until exec.
+      // Only calls that are safe after fork until exec. Signals start at their defaults, as in
+      // a user's shell: a background job of a script would otherwise ignore SIGINT.
+      for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, SIG_DFL);
       Redirect(0, in.c_str(), O_RDONLY);
       if (run.terminalOutput) {
         Redirect(1, terminalName.c_str(), O_RDWR);
@@ -86,10 +89,13 @@ class Bmp2bwProcess {
   Bmp2bwResult Wait() {
     Bmp2bwResult result;
     int status = 0;
+    // A run that hangs is ended, so that it fails its test instead of stalling the suite.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
       DrainTerminal(50);
       const pid_t ended = waitpid(child, &status, WNOHANG);
       if (ended == child || ended < 0) break;
+      if (std::chrono::steady_clock::now() > deadline) kill(child, SIGKILL);
     }
     waited = true;
     DrainTerminal(0);
