@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +30,7 @@ struct Bmp2bwRun {
   rlim_t addressSpace = 0;      // RLIMIT_AS when not 0
   rlim_t fileSize = 0;          // RLIMIT_FSIZE when not 0
   uid_t user = 0;               // when not 0, the user (and group) it runs as
+  int processors = 0;           // when not 0, it may run on the first this many processors only
 };
 
 struct Bmp2bwResult {
@@ -70,6 +72,7 @@ class Bmp2bwProcess {
       Limit(RLIMIT_AS, run.addressSpace);
       Limit(RLIMIT_FSIZE, run.fileSize);
       if (run.user != 0 && (setgid(run.user) != 0 || setuid(run.user) != 0)) _exit(124);
+      if (run.processors != 0) KeepToProcessors(run.processors);
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -129,6 +132,13 @@ class Bmp2bwProcess {
     if (value == 0) return;
     const rlimit limit = {value, value};
     if (setrlimit(resource, &limit) != 0) _exit(125);
+  }
+
+  static void KeepToProcessors(int count) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    for (int i = 0; i < count; ++i) CPU_SET(i, &allowed);
+    if (sched_setaffinity(0, sizeof allowed, &allowed) != 0) _exit(123);
   }
 
   void OpenTerminal() {

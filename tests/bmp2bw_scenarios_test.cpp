@@ -512,19 +512,26 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
   }
 }
 
-// Threads of the running process, counted while it waits for its first input.
+// Threads of the running process, counted while its workers wait for their inputs. Without -j
+// there is a worker per processor it may use.
 TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
   struct Case {
     std::vector<std::string> jobs;
     int inputs;
     std::size_t threads;
+    int processors;
   };
-  const Case cases[] = {{{"-j", "8"}, 1, 1}, {{"-j", "1"}, 2, 1}, {{"-j", "2"}, 2, 3}, {{}, 1, 1}};
+  const Case cases[] = {{{"-j", "8"}, 1, 1, 0},
+                        {{"-j", "1"}, 2, 1, 0},
+                        {{"-j", "2"}, 2, 3, 0},
+                        {{}, 1, 1, 0},
+                        {{}, 3, 3, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.jobs) + " inputs " + std::to_string(c.inputs));
     fs::remove_all(work.Path());
     fs::create_directories(File("out"));
     Bmp2bwRun run;
+    run.processors = c.processors;
     run.arguments = c.jobs;
     run.arguments.insert(run.arguments.end(), {"-o", File("out")});
     for (int i = 0; i < c.inputs; ++i) {

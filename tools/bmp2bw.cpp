@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "tools/arguments.h"
 #include "tools/batch.h"
@@ -22,10 +21,7 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int DefaultJobs() {
-  const auto cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores, 1, kMostJobs);
-}
+int DefaultJobs() { return std::min(UsableProcessors(), kMostJobs); }
 
 // The directory must be there before any job runs, or every job would fail alike.
 bool CheckOutputDirectory(const std::string& directory) {

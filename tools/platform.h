@@ -60,6 +60,8 @@ void UseBinaryMode(std::FILE* stream);
 // The system's own words for an errno value, such as "No space left on device".
 std::string SystemReason(int error);
 
+// The processors this process may run on (as nproc counts them), at least 1.
+int UsableProcessors();
 // Keeps the large buffers of a conversion in the heap for the next one: handing them back to
 // the system and faulting them in again, in a process of many threads, stalls every thread.
 void KeepBuffersForReuse();

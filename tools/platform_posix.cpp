@@ -1,14 +1,17 @@
 #include <fcntl.h>
+#include <sched.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "tools/path_names.h"
 #include "tools/pending_outputs.h"
@@ -176,6 +179,14 @@ std::string SystemReason(int error) {
   static std::mutex guard;  // strerror may share one buffer between threads
   const std::lock_guard<std::mutex> lock(guard);
   return std::strerror(error);
+}
+
+int UsableProcessors() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(CPU_COUNT(&allowed), 1);
+#endif
+  return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }
 
 void KeepBuffersForReuse() {

@@ -8,9 +8,11 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "tools/pending_outputs.h"
 #include "tools/platform.h"
@@ -231,6 +233,10 @@ bool IsTerminal(std::FILE* stream) {
 void UseBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 std::string SystemReason(int error) { return std::strerror(error); }
+
+int UsableProcessors() {
+  return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
 
 void KeepBuffersForReuse() {}
 
