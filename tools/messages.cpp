@@ -26,10 +26,10 @@ constexpr Entry kMessages[] = {
      "\n"
      "Options:\n"
      "  -o, --output-dir DIRECTORY  write the results into DIRECTORY\n"
-     "  -j, --jobs N                convert N files at a time (default: one per core)\n"
+     "  -j, --jobs N                convert N files at a time (default: one per processor)\n"
      "      --in-place              with -o, allow outputs that replace their own inputs\n"
      "      --skip-existing         leave outputs that already exist as they are\n"
-     "      --keep-partial          convert the rows of a cut-short input, white above them\n"
+     "      --keep-partial          convert a cut-short input, the missing rows white\n"
      "  -q, --quiet                 no progress and no summary on a terminal\n"
      "  -h, --help                  show this help and exit\n"
      "      --version               show the version and exit\n"},
