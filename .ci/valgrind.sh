@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the test program and the fuzz corpus replays under Valgrind's memcheck: any invalid access,
 # use of uninitialised memory or leak fails the job. The test program is split into shards that
-# run side by side, since memcheck is slow.
+# run side by side, since memcheck is slow. The nearest colour search's comparisons over all 2^24
+# colours would take hours there; its sampled comparisons run the same code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-valgrind
@@ -16,7 +17,7 @@ pids=()
 for ((shard = 0; shard < shards; ++shard)); do
   GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
     "${memcheck[@]}" --log-file="$build/memcheck-tests-$shard.log" \
-    "$build/tests/bwshade_tests" --gtest_brief=1 >"$build/memcheck-tests-$shard.out" 2>&1 &
+    "$build/tests/bwshade_tests" --gtest_brief=1 --gtest_filter='-NearestColourSearchTest.EveryColour*' >"$build/memcheck-tests-$shard.out" 2>&1 &
   pids+=($!)
 done
 for target in load_fuzzer header_query_fuzzer export_fuzzer; do

@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""Whole-process speed comparison of bmp2bw against a streaming floor, stb_image and ImageMagick.
+"""Whole-process speed comparison of bwshade against its peers, in one run.
 
 One invocation builds what is missing (CMake, benchmarks on), makes the inputs, runs every
-program on every input with the files in the page cache, checks that all shade outputs are
-byte-identical, and prints median wall time, the ratio to the streaming floor and peak memory,
+program with the files in the page cache and prints median wall time, ratios and peak memory:
+
+  (a) the shade conversion: the export (through a minimal host, and through bmp2bw) against a
+      streaming C filter (the floor), `cp` and the same job on stb_image; all shade outputs must
+      be byte-identical;
+  (b) saving at 8 bits with the standard table against Pillow's quantize(dither=NONE);
+  (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
+      ImageMagick at 50 %;
+  (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
+
 followed by the targets.
 
-Usage: bench/compare.py [--build DIR] [--runs N] [--no-build] [--keep]
+Usage: bench/compare.py [--build DIR] [--runs N] [--warmups N] [--no-build] [--keep]
 """
 
 import argparse
@@ -23,10 +31,13 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import make_inputs  # noqa: E402  (the script's own folder, found only after the path is set)
 
-PROGRAMS = ["tools/bmp2bw", "bench/streaming_floor", "bench/stb_equivalent", "bench/rescale_file"]
-RESCALE_INPUT = "rgb24_4000x3000.bmp"
+PROGRAMS = ["tools/bmp2bw", "bench/export_host", "bench/streaming_floor", "bench/stb_equivalent",
+            "bench/rescale_file", "bench/palette_save", "bench/load_save_file"]
+PHOTO = "rgb24_4000x3000.bmp"
+LARGE = "rgb24_8000x6000.bmp"
 MIB = 1024 * 1024
 GNU_TIME = "/usr/bin/time"  # Debian package time
+PILLOW_PEER = os.path.join(HERE, "pillow_peer.py")
 
 
 def find_program(build, relative):
@@ -42,15 +53,31 @@ def build_programs(build):
                    check=True, stdout=subprocess.DEVNULL)
 
 
-def find_imagemagick():
-    """The real convert binary: a script of that name in front of it on PATH is not measured."""
-    for name in ("magick", "convert"):
+def find_elf(names):
+    """The first real binary of these names on PATH: a script in front of it is not measured."""
+    for name in names:
         for folder in os.environ.get("PATH", "").split(os.pathsep):
             path = os.path.join(folder, name)
             if os.access(path, os.X_OK) and not os.path.isdir(path):
                 with open(os.path.realpath(path), "rb") as binary:
                     if binary.read(4) == b"\x7fELF":
-                        return [path] if name == "convert" else [path, "convert"]
+                        return path
+    return None
+
+
+def find_imagemagick():
+    path = find_elf(["magick", "convert"])
+    if path is None:
+        return None
+    return [path, "convert"] if os.path.basename(path) == "magick" else [path]
+
+
+def find_pillow_python():
+    """An interpreter that imports PIL, started directly (version-manager shims cost 50 ms)."""
+    for python in (sys.executable, "/usr/bin/python3", find_elf(["python3"])):
+        if python and os.access(python, os.X_OK) and subprocess.run(
+                [python, "-c", "import PIL"], stderr=subprocess.DEVNULL).returncode == 0:
+            return python
     return None
 
 
@@ -82,11 +109,23 @@ def peak_kib(command):
         return int(report.read().split()[-1])
 
 
-def measure(command, runs, warmups):
-    for _ in range(warmups):
-        run_once(command)
-    wall = statistics.median(run_once(command) for _ in range(runs))
-    return wall, peak_kib(command)
+class Runner:
+    def __init__(self, runs, warmups):
+        self.runs = runs
+        self.warmups = warmups
+        self.results = {}
+
+    def measure(self, key, command):
+        """(median wall seconds, peak KiB) of command, remembered under key."""
+        for _ in range(self.warmups):
+            run_once(command)
+        wall = statistics.median(run_once(command) for _ in range(self.runs))
+        self.results[key] = (wall, peak_kib(command))
+        return self.results[key]
+
+    def wall(self, key):
+        result = self.results.get(key)
+        return result[0] if result else None
 
 
 def megabytes(kib):
@@ -96,24 +135,6 @@ def megabytes(kib):
 def file_bytes(path):
     with open(path, "rb") as handle:
         return handle.read()
-
-
-def rows_for_input(name, programs, out):
-    """(label, command or None, output path, reason when skipped) for one shade input."""
-    bits = make_inputs.INPUTS[name][2]
-    inp = os.path.join(programs["inputs"], name)
-    rows = []
-    for label, key in (("bmp2bw (export)", "tools/bmp2bw"), ("streaming floor", "bench/streaming_floor"),
-                       ("stb_image equivalent", "bench/stb_equivalent")):
-        target = os.path.join(out, "%s.%s.bmp" % (name, key.split("/")[-1]))
-        program = programs[key]
-        if program is None:
-            rows.append((label, None, target, "not built"))
-        elif key == "bench/stb_equivalent" and bits == 16:
-            rows.append((label, None, target, "stb_image widens 16-bit channels otherwise"))
-        else:
-            rows.append((label, [program, inp, target], target, None))
-    return rows
 
 
 def print_table(title, lines):
@@ -126,8 +147,111 @@ def print_table(title, lines):
             print("  " + "  ".join("-" * w for w in widths))
 
 
-def verdict(ok):
-    return "met" if ok else "NOT met"
+def ratio(a, b):
+    return "%.2f" % (a / b) if a and b else "-"
+
+
+def shade_rows(name, programs, out):
+    """(label, command or None, output path or None, reason when skipped) for one shade input."""
+    bits = make_inputs.INPUTS[name][2]
+    inp = os.path.join(programs["inputs"], name)
+    rows = []
+    for label, key in (("export (export_host)", "bench/export_host"),
+                       ("bmp2bw", "tools/bmp2bw"),
+                       ("streaming floor", "bench/streaming_floor"),
+                       ("stb_image equivalent", "bench/stb_equivalent")):
+        target = os.path.join(out, "%s.%s.bmp" % (name, key.split("/")[-1]))
+        program = programs[key]
+        if program is None:
+            rows.append((label, None, target, "not built"))
+        elif key == "bench/stb_equivalent" and bits == 16:
+            rows.append((label, None, target, "stb_image widens 16-bit channels otherwise"))
+        else:
+            rows.append((label, [program, inp, target], target, None))
+    rows.append(("cp (copy only)", [programs["cp"], inp, os.path.join(out, name + ".cp.bmp")],
+                 None, None) if programs["cp"] else ("cp (copy only)", None, None, "no cp"))
+    return rows
+
+
+def shade_table(runner, programs, out):
+    lines = [("input", "program", "median ms", "x floor", "peak MiB", "output")]
+    identical = True
+    for name in make_inputs.INPUTS:
+        reference = None
+        first_line = len(lines)
+        for label, command, target, reason in shade_rows(name, programs, out):
+            if command is None:
+                lines.append([name, label, "-", "-", "-", "skipped: " + reason])
+                continue
+            wall, peak = runner.measure((name, label), command)
+            same = "-"
+            if target is not None:
+                produced = file_bytes(target)
+                if reference is None:
+                    reference, same = produced, "reference"
+                else:
+                    same = "identical" if produced == reference else "DIFFERS"
+                    identical = identical and produced == reference
+            lines.append([name, label, "%.1f" % (wall * 1e3), None, megabytes(peak), same])
+        floor = runner.wall((name, "streaming floor"))
+        for line in lines[first_line:]:
+            if line[3] is None:
+                line[3] = ratio(runner.wall((name, line[1])), floor)
+    print_table("(a) Shade conversion (all shade outputs must be byte-identical)", lines)
+    return identical
+
+
+def peer_table(runner, title, rows):
+    """rows: (key, label, command or None, reason, key of the row it is compared with or None)."""
+    lines = [("program", "median ms", "peak MiB", "time / bwshade's")]
+    for key, label, command, reason, _ in rows:
+        if command is None:
+            lines.append((label, "-", "-", "skipped: " + reason))
+            continue
+        runner.measure(key, command)
+    for key, label, command, _, versus in rows:
+        if command is None:
+            continue
+        wall, peak = runner.results[key]
+        relation = ratio(wall, runner.wall(versus)) if versus else "-"
+        lines.append((label, "%.1f" % (wall * 1e3), megabytes(peak), relation))
+    print_table(title, lines)
+
+
+def print_targets(runner):
+    print("\nTargets (ratios from this run)")
+
+    def check(text, value, limit, at_least):
+        if value is None:
+            print("  %s: not measured (a program is missing, see above)" % text)
+            return
+        met = value >= limit if at_least else value <= limit
+        print("  %s: %.2f (target %s %g): %s" % (text, value, ">=" if at_least else "<=", limit,
+                                                 "met" if met else "NOT met"))
+
+    def quotient(a, b):
+        a, b = runner.wall(a), runner.wall(b)
+        return a / b if a and b else None
+
+    for name in (PHOTO, LARGE):
+        check("export / floor on %s" % name,
+              quotient((name, "export (export_host)"), (name, "streaming floor")), 1.0, False)
+    check("stb_image / export on %s" % PHOTO,
+          quotient((PHOTO, "stb_image equivalent"), (PHOTO, "export (export_host)")), 3, True)
+    # The 2 MiB allowance is for the process itself, so the limit means something for big pictures.
+    for name in (PHOTO, LARGE):
+        run = runner.results.get((name, "export (export_host)"))
+        width, height = make_inputs.INPUTS[name][:2]
+        if run and run[1] is not None:
+            limit = 1.1 * 4 * width * height + 2 * MIB
+            peak = run[1] * 1024
+            print("  export peak memory on %s: %.1f MiB, limit %.1f MiB: %s"
+                  % (name, peak / MIB, limit / MIB, "met" if peak <= limit else "NOT met"))
+    check("Pillow quantize / 8-bit save", quotient("pillow quantize", "palette save"), 2, True)
+    check("Pillow bilinear / Rescale 'P' 200", quotient("pillow 200", "rescale 200"), 2, True)
+    check("Pillow bilinear / Rescale 'P' 50", quotient("pillow 50", "rescale 50"), 3, True)
+    check("LoadFromFile + SaveToFile / floor on %s" % PHOTO,
+          quotient("load save", (PHOTO, "streaming floor")), 1.3, False)
 
 
 def main(argv):
@@ -145,89 +269,64 @@ def main(argv):
     if not args.no_build:
         build_programs(build)
     programs = {p: find_program(build, p) for p in PROGRAMS}
+    programs["cp"] = find_elf(["cp"])
     programs["inputs"] = os.path.abspath(args.inputs or os.path.join(build, "bench-inputs"))
     missing = [n for n in make_inputs.INPUTS
                if not os.path.exists(os.path.join(programs["inputs"], n))]
     if missing:
         print("making inputs in %s: %s" % (programs["inputs"], ", ".join(missing)))
         make_inputs.main(["--out", programs["inputs"], "--only"] + missing)
-    if programs["tools/bmp2bw"] is None:
-        sys.exit("bmp2bw is not built in %s" % build)
+    if programs["bench/export_host"] is None:
+        sys.exit("export_host is not built in %s" % build)
 
     out = tempfile.mkdtemp(prefix="bwshade-bench-")
     print("runs per row: %d median (after %d warm-up runs), outputs in %s"
           % (args.runs, args.warmups, out))
-    results = {}
-    lines = [("input", "program", "median ms", "x floor", "peak MiB", "output")]
-    identical = True
-    for name in make_inputs.INPUTS:
-        floor_time = None
-        reference = None
-        for label, command, target, reason in rows_for_input(name, programs, out):
-            if command is None:
-                lines.append((name, label, "-", "-", "-", "skipped: " + reason))
-                continue
-            wall, peak = measure(command, args.runs, args.warmups)
-            results[(name, label)] = (wall, peak)
-            if label == "streaming floor":
-                floor_time = wall
-            produced = file_bytes(target)
-            if reference is None:
-                reference, same = produced, "reference"
-            else:
-                same = "identical" if produced == reference else "DIFFERS"
-                identical = identical and produced == reference
-            lines.append([name, label, "%.1f" % (wall * 1e3), None, megabytes(peak), same])
-        for line in lines:
-            if line[0] == name and line[3] is None:
-                line[3] = "%.2f" % (float(line[2]) / 1e3 / floor_time) if floor_time else "-"
-    print_table("Shade conversion (all outputs must be byte-identical)", lines)
+    runner = Runner(args.runs, args.warmups)
+    identical = shade_table(runner, programs, out)
 
-    rescale_lines = [("program", "median ms", "peak MiB", "note")]
-    inp = os.path.join(programs["inputs"], RESCALE_INPUT)
+    photo = os.path.join(programs["inputs"], PHOTO)
+    python = find_pillow_python()
     magick = find_imagemagick()
-    candidates = [("ImageMagick convert -resize 50%",
-                   magick + [inp, "-resize", "50%", os.path.join(out, "magick.bmp")] if magick else None,
-                   "ImageMagick not installed"),
-                  ("bwshade Rescale('P', 50)",
-                   [programs["bench/rescale_file"], inp, os.path.join(out, "rescale.bmp")]
-                   if programs["bench/rescale_file"] else None,
-                   "no rescale_file: Rescale not in the library")]
-    for label, command, reason in candidates:
-        if command is None:
-            rescale_lines.append((label, "-", "-", "skipped: " + reason))
-            continue
-        wall, peak = measure(command, args.runs, args.warmups)
-        results[label] = (wall, peak)
-        rescale_lines.append((label, "%.1f" % (wall * 1e3), megabytes(peak), ""))
-    print_table("Rescale of %s to half size (load, resample, save)" % RESCALE_INPUT, rescale_lines)
 
-    print("\nTargets (ratios from this run)")
-    main_input = "rgb24_4000x3000.bmp"
-    export = results.get((main_input, "bmp2bw (export)"))
-    floor = results.get((main_input, "streaming floor"))
-    stb = results.get((main_input, "stb_image equivalent"))
-    if export and floor:
-        ratio = export[0] / floor[0]
-        print("  export / floor on %s: %.2f (target <= 1.0): %s" % (main_input, ratio, verdict(ratio <= 1.0)))
-    if export and stb:
-        speedup = stb[0] / export[0]
-        print("  stb_image / export: %.2f (target >= 3): %s" % (speedup, verdict(speedup >= 3)))
-    # The 2 MiB allowance is for the process itself, so the limit means something for big pictures.
-    for name in make_inputs.INPUTS:
-        run = results.get((name, "bmp2bw (export)"))
-        width, height = make_inputs.INPUTS[name][:2]
-        if run and run[1] is not None and width * height >= 4000 * 3000:
-            limit = 1.1 * 4 * width * height + 2 * MIB
-            peak = run[1] * 1024
-            print("  export peak memory on %s: %.1f MiB, limit %.1f MiB: %s"
-                  % (name, peak / MIB, limit / MIB, verdict(peak <= limit)))
-    ours, theirs = results.get("bwshade Rescale('P', 50)"), results.get("ImageMagick convert -resize 50%")
-    if ours and theirs:
-        print("  Rescale / ImageMagick: %.2f (target < 1): %s"
-              % (ours[0] / theirs[0], verdict(ours[0] < theirs[0])))
-    else:
-        print("  Rescale / ImageMagick: not measured (a program is missing, see above)")
+    def output(*parts):
+        return os.path.join(out, "-".join(parts) + ".bmp")
+
+    def bwshade(key, *arguments):
+        program = programs[key]
+        name = key.split("/")[-1]
+        return [program, photo, output(name, *arguments)] + list(arguments) if program else None
+
+    def pillow(job, *arguments):
+        if python is None:
+            return None
+        return [python, PILLOW_PEER, job, photo, output("pillow", job, *arguments)] + list(arguments)
+
+    no_pillow = "no Python with Pillow (Debian: python3-pil)"
+    peer_table(runner, "(b) Saving %s at 8 bits with the standard table" % PHOTO, [
+        ("palette save", "bwshade ChangeBitDepth(8) + SaveToFile", bwshade("bench/palette_save"),
+         "not built", None),
+        ("pillow quantize", "Pillow quantize(palette, dither=NONE)", pillow("quantize"),
+         no_pillow, "palette save")])
+    for percent in ("200", "50"):
+        rows = [("rescale " + percent, "bwshade Rescale('P', %s)" % percent,
+                 bwshade("bench/rescale_file", "P", percent), "not built", None),
+                ("pillow " + percent, "Pillow resize(BILINEAR) to %s %%" % percent,
+                 pillow("resize", percent), no_pillow, "rescale " + percent)]
+        if percent == "50":
+            rows.append(("magick 50", "ImageMagick convert -resize 50%",
+                         magick + [photo, "-resize", "50%", os.path.join(out, "magick.bmp")]
+                         if magick else None, "ImageMagick not installed", "rescale 50"))
+        peer_table(runner, "(c) Rescale of %s to %s %% (load, resample, save)" % (PHOTO, percent),
+                   rows)
+    peer_table(runner, "(d) LoadFromFile + SaveToFile of %s at 24 bits" % PHOTO, [
+        ("load save", "bwshade LoadFromFile + SaveToFile", bwshade("bench/load_save_file"),
+         "not built", None),
+        ((PHOTO, "streaming floor"), "streaming floor (reads, shades, writes)",
+         [programs["bench/streaming_floor"], photo, os.path.join(out, "floor.bmp")],
+         "not built", "load save")])
+
+    print_targets(runner)
     print("  all shade outputs identical: %s" % ("yes" if identical else "NO"))
     if not args.keep:
         shutil.rmtree(out)

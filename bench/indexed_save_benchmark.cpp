@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench_pictures.h"
+#include "bmp/nearest_colour_search.h"
 #include "bwshade/image.h"
 
 namespace bwshade::bench {
@@ -82,11 +83,30 @@ void BM_NearestPaletteIndexAt8Bits(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * image.Width());
 }
 
+// The encoders' search over the same pixels, its answers worked out afresh for every pass.
+void BM_NearestColourSearchAt8Bits(benchmark::State& state) {
+  RasterImage image;
+  image.Resize(kPhotoWidth, 64);
+  PaintPhotograph(image);
+  image.ChangeBitDepth(8);
+  Pixel tables[2][256];
+  for (int i = 0; i < 256; ++i) tables[0][i] = tables[1][i] = image.PaletteEntry(i);
+  tables[1][255].alpha = 1;  // a different table of the same colours, so each pass starts anew
+  int pass = 0;
+  for (auto _ : state) {
+    NearestColourSearch& search = NearestColourSearch::ForTable(tables[pass++ % 2], 256);
+    for (int x = 0; x < image.Width(); ++x)
+      benchmark::DoNotOptimize(search.Find(image.PixelAt(x, 7)));
+  }
+  state.SetItemsProcessed(state.iterations() * image.Width());
+}
+
 BENCHMARK(BM_SavePhotographAt8Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt8BitsOwnTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt4Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt1Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestPaletteIndexAt8Bits);
+BENCHMARK(BM_NearestColourSearchAt8Bits);
 
 }  // namespace
 }  // namespace bwshade::bench

@@ -141,6 +141,7 @@ def indexed_rows(planes_source, width):
 INPUTS = {
     # name: (width, height, bits, pixels per metre)
     "rgb24_4000x3000.bmp": (4000, 3000, 24, 2835),
+    "rgb24_8000x6000.bmp": (8000, 6000, 24, 2835),
     "rgb32_4000x3000.bmp": (4000, 3000, 32, 2835),
     "pal8_4000x3000.bmp": (4000, 3000, 8, 2835),
     "rgb565_4000x3000.bmp": (4000, 3000, 16, 2835),

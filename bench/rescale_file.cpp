@@ -1,21 +1,21 @@
-// Loads a BMP, rescales it to half size with bwshade::Rescale and saves it: the whole-process
-// counterpart of ImageMagick's `convert IN -resize 50% OUT`.
+// Loads a BMP, rescales it with bwshade::Rescale and saves it: the whole-process counterpart of
+// Pillow's resize(..., BILINEAR) and ImageMagick's `convert IN -resize 50% OUT`.
 //
-// Usage: rescale_file IN OUT
+// Usage: rescale_file IN OUT [MODE N]   (default: P 50, half size)
 #include <cstdio>
+#include <cstdlib>
 
 #include "bwshade/image.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: rescale_file IN OUT\n");
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: rescale_file IN OUT [MODE N]\n");
     return 2;
   }
+  const char mode = argc == 5 ? argv[3][0] : 'P';
+  const int n = argc == 5 ? std::atoi(argv[4]) : 50;
   bwshade::RasterImage image;
-  if (!image.LoadFromFile(argv[1]) || !bwshade::Rescale(image, 'P', 50) ||
-      !image.SaveToFile(argv[2])) {
-    std::fprintf(stderr, "rescale_file: %s could not be rescaled into %s\n", argv[1], argv[2]);
-    return 1;
-  }
-  return 0;
+  const bool saved =
+      image.LoadFromFile(argv[1]) && bwshade::Rescale(image, mode, n) && image.SaveToFile(argv[2]);
+  return saved ? 0 : 1;
 }

@@ -51,7 +51,7 @@ bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, Loa
 }
 
 bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, BmpDialect dialect) {
-  BmpReader reader(source, dialect);
+  BmpReader reader(source, dialect, kWholeImageBufferBytes);
   report = reader.ReadHeaders();
   // A wrong signature leaves the image as it was.
   if (report.outcome == LoadOutcome::kNotBmp) return false;

@@ -26,9 +26,6 @@ namespace bwshade {
 namespace {
 
 constexpr Pixel kUnreadPixel{255, 255, 255, 0};
-// Reads of about this many bytes keep the reader's own memory small (the export runs on
-// handhelds) while each read still moves many rows.
-constexpr std::size_t kReadBytes = std::size_t{1} << 18;
 constexpr int kMaxRowsPerRead = 64;
 constexpr std::uint32_t kMaskBytes = 12;
 
@@ -136,7 +133,8 @@ class BmpReader::RowDecoder {
   WordColours words{};
 };
 
-BmpReader::BmpReader(ByteSource& source, BmpDialect dialect) : source(source), dialect(dialect) {}
+BmpReader::BmpReader(ByteSource& source, BmpDialect dialect, std::size_t bufferBytes)
+    : source(source), dialect(dialect), bufferBytes(bufferBytes) {}
 
 BmpReader::~BmpReader() = default;
 
@@ -145,7 +143,7 @@ LoadReport BmpReader::ReadHeaders() {
   if (!ReadStrictHeaders() || !ReadTableAndMasks()) return report;
   std::size_t blockBytes = 0;
   rowsPerRead = static_cast<int>(
-      std::min<std::size_t>({std::max<std::size_t>(1, kReadBytes / layout.rowLength),
+      std::min<std::size_t>({std::max<std::size_t>(1, bufferBytes / layout.rowLength),
                              kMaxRowsPerRead, static_cast<std::size_t>(layout.height)}));
   if (MultiplySizes(layout.rowLength, static_cast<std::size_t>(rowsPerRead), blockBytes)) {
     block.reset(new (std::nothrow) std::uint8_t[blockBytes]);

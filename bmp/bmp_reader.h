@@ -14,7 +14,9 @@ namespace bwshade {
 
 class BmpReader {
  public:
-  BmpReader(ByteSource& source, BmpDialect dialect);
+  // The reader's buffer holds about bufferBytes of rows (at least one row).
+  BmpReader(ByteSource& source, BmpDialect dialect,
+            std::size_t bufferBytes = kStreamingBufferBytes);
   ~BmpReader();
   BmpReader(const BmpReader&) = delete;
   BmpReader& operator=(const BmpReader&) = delete;
@@ -53,6 +55,7 @@ class BmpReader {
 
   ByteSource& source;
   BmpDialect dialect;
+  std::size_t bufferBytes;
   BmpLayout layout;
   LoadReport report;
   bool headersComplete = false;

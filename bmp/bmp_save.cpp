@@ -38,7 +38,7 @@ bool RasterImage::SaveTo(ByteSink& sink) {
   format.xResolution = xResolution;
   format.yResolution = yResolution;
   format.palette = palette;
-  BmpWriter writer(sink, format);
+  BmpWriter writer(sink, format, kWholeImageBufferBytes);
   if (!writer.WriteHeaders()) return false;
   std::size_t rowPixels = 0;
   if (!MultiplySizes(static_cast<std::size_t>(width),

@@ -13,7 +13,6 @@
 namespace bwshade {
 namespace {
 
-constexpr std::size_t kWriteBytes = std::size_t{1} << 18;
 constexpr int kMaxRowsPerWrite = 64;
 constexpr std::uint32_t kMaskBytes = 12;
 
@@ -42,8 +41,11 @@ void EncodeRow(const BmpPictureFormat& format, const Pixel* pixels, std::uint8_t
 
 }  // namespace
 
-BmpWriter::BmpWriter(ByteSink& sink, const BmpPictureFormat& format)
-    : format(format), sink(sink), rowLength(RowLength(format.bitDepth, format.width)) {}
+BmpWriter::BmpWriter(ByteSink& sink, const BmpPictureFormat& format, std::size_t bufferBytes)
+    : format(format),
+      sink(sink),
+      bufferBytes(bufferBytes),
+      rowLength(RowLength(format.bitDepth, format.width)) {}
 
 BmpWriter::~BmpWriter() = default;
 
@@ -56,7 +58,7 @@ bool BmpWriter::WriteHeaders() {
     return false;
   }
   rowsPerWrite = static_cast<int>(
-      std::min<std::size_t>({std::max<std::size_t>(1, kWriteBytes / rowLength), kMaxRowsPerWrite,
+      std::min<std::size_t>({std::max<std::size_t>(1, bufferBytes / rowLength), kMaxRowsPerWrite,
                              static_cast<std::size_t>(format.height)}));
   std::size_t blockBytes = 0;
   if (!MultiplySizes(rowLength, static_cast<std::size_t>(rowsPerWrite), blockBytes)) return false;

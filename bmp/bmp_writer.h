@@ -23,7 +23,9 @@ struct BmpPictureFormat {
 
 class BmpWriter {
  public:
-  BmpWriter(ByteSink& sink, const BmpPictureFormat& format);
+  // The writer's buffer holds about bufferBytes of rows (at least one row).
+  BmpWriter(ByteSink& sink, const BmpPictureFormat& format,
+            std::size_t bufferBytes = kStreamingBufferBytes);
   ~BmpWriter();
   BmpWriter(const BmpWriter&) = delete;
   BmpWriter& operator=(const BmpWriter&) = delete;
@@ -41,6 +43,7 @@ class BmpWriter {
  private:
   BmpPictureFormat format;
   ByteSink& sink;
+  std::size_t bufferBytes;
   std::size_t rowLength = 0;
   int rowsPerWrite = 0;
   std::unique_ptr<std::uint8_t[]> block;

@@ -10,6 +10,12 @@
 
 namespace bwshade {
 
+// Buffer sizes of the row reader and writer: small where the picture streams (the export runs on
+// handhelds), larger where a whole image is held anyway and more rows a pass make moving them
+// between rows and columns cheaper.
+constexpr std::size_t kStreamingBufferBytes = std::size_t{1} << 18;
+constexpr std::size_t kWholeImageBufferBytes = std::size_t{1} << 20;
+
 // Reads like fread: a read that asks for more than is left copies what is left and sets the
 // end-of-data indicator, which stays set.
 class ByteSource {

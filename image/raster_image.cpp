@@ -5,6 +5,7 @@
 #include <new>
 
 #include "image/bit_depths.h"
+#include "image/pixel_storage.h"
 #include "image/size_arithmetic.h"
 
 namespace bwshade {
@@ -19,6 +20,13 @@ bool TableHolds(int bitDepth, const Pixel* palette, int index) {
 }
 
 int Clamp(int value, int size) { return std::max(std::min(value, size - 1), 0); }
+
+// The pixel count of a stored size, which was checked to fit when its storage was obtained.
+std::size_t StoredPixels(int width, int height) {
+  std::size_t pixelCount = 0;
+  MultiplySizes(static_cast<std::size_t>(width), static_cast<std::size_t>(height), pixelCount);
+  return pixelCount;
+}
 
 }  // namespace
 
@@ -42,7 +50,7 @@ RasterImage::RasterImage()
 
 RasterImage::~RasterImage() {
   delete[] columns;
-  delete[] pixelStorage;
+  ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
   delete[] palette;
 }
 
@@ -76,16 +84,16 @@ bool RasterImage::Reallocate(int newWidth, int newHeight) {
     return false;
   }
   // The new storage is obtained before the old is released, so a refusal changes nothing.
-  auto* newStorage = new (std::nothrow) Pixel[pixelCount];
+  auto* newStorage = AllocatePixelStorage(pixelCount);
   auto* newColumns = new (std::nothrow) Pixel*[newColumnCount];
   if (newStorage == nullptr || newColumns == nullptr) {
-    delete[] newStorage;
+    ReleasePixelStorage(newStorage, pixelCount);
     delete[] newColumns;
     return false;
   }
   for (std::size_t x = 0; x < newColumnCount; ++x) newColumns[x] = newStorage + x * newColumnLength;
   delete[] columns;
-  delete[] pixelStorage;
+  ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
   columns = newColumns;
   pixelStorage = newStorage;
   width = newWidth;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bwshade/image.h"
+#include "support/test_random.h"
 
 namespace bwshade {
 namespace {
@@ -70,17 +71,7 @@ int ReferenceNearest(const RasterImage& image, const Pixel& colour) {
   return nearest;
 }
 
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : state(seed) {}
-  int Below(int limit) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(limit));
-  }
-
- private:
-  std::uint32_t state;
-};
+using test::Random;
 
 // Colours on both sides of every 32-level boundary of each channel, and random ones.
 std::vector<Pixel> ProbeColours() {

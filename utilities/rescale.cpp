@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+
+#include "image/size_arithmetic.h"
 
 namespace bwshade {
 namespace {
@@ -25,10 +29,17 @@ bool SideFrom(double value, int& side) {
   return true;
 }
 
-// n percent of side, the product formed as a 32-bit integer: false when it does not fit.
+// n percent of side, the product formed as a 32-bit integer: false when it does not fit. A
+// product of at most 0 gives a side of 1.
 bool PercentSide(int n, int side, int& result) {
-  const std::int64_t product = std::int64_t{n} * side;
-  if (product < INT32_MIN || product > INT32_MAX) return false;
+  const std::size_t limit = n < 0 ? std::size_t{1} << 31 : INT32_MAX;
+  const std::size_t magnitude =
+      n < 0 ? std::size_t{0} - static_cast<std::size_t>(n) : static_cast<std::size_t>(n);
+  std::size_t product = 0;
+  if (!MultiplySizes(magnitude, static_cast<std::size_t>(side), product) || product > limit) {
+    return false;
+  }
+  if (n <= 0) return SideFrom(0.0, result);
   return SideFrom(static_cast<double>(product) * 0.01, result);
 }
 
@@ -75,52 +86,6 @@ Sample SampleAt(int index, int sourceSide, int targetSide) {
 
 std::uint8_t Level(double sum) { return static_cast<std::uint8_t>(static_cast<int>(sum)); }
 
-struct Weights {
-  double w00;
-  double w10;
-  double w01;
-  double w11;
-};
-
-Weights WeightsAt(double tx, double ty) {
-  const double w11 = tx * ty;
-  return Weights{((1.0 - tx) - ty) + w11, tx - w11, ty - w11, w11};
-}
-
-// Every byte as a double, the same values a conversion gives, looked up rather than converted:
-// four neighbours of three channels make twelve conversions a pixel.
-struct ByteDoubles {
-  double value[256];
-  constexpr ByteDoubles() : value() {
-    for (int i = 0; i < 256; ++i) value[i] = i;
-  }
-};
-constexpr ByteDoubles kByteDoubles;
-
-double AsDouble(std::uint8_t byte) { return kByteDoubles.value[byte]; }
-
-// Red and green add their terms in this order, blue in its own; the last bit of a sum depends on
-// it and truncation makes that bit visible, so neither grouping may change.
-std::uint8_t RedGreenLevel(std::uint8_t c00, std::uint8_t c10, std::uint8_t c01, std::uint8_t c11,
-                           const Weights& w) {
-  return Level(((AsDouble(c10) * w.w10 + AsDouble(c01) * w.w01) + AsDouble(c11) * w.w11) +
-               AsDouble(c00) * w.w00);
-}
-
-std::uint8_t BlueLevel(std::uint8_t c00, std::uint8_t c10, std::uint8_t c01, std::uint8_t c11,
-                       const Weights& w) {
-  return Level(((AsDouble(c11) * w.w11 + AsDouble(c00) * w.w00) + AsDouble(c10) * w.w10) +
-               AsDouble(c01) * w.w01);
-}
-
-Pixel BlendFour(const Pixel& p00, const Pixel& p10, const Pixel& p01, const Pixel& p11, double tx,
-                double ty) {
-  const Weights w = WeightsAt(tx, ty);
-  return Pixel{BlueLevel(p00.blue, p10.blue, p01.blue, p11.blue, w),
-               RedGreenLevel(p00.green, p10.green, p01.green, p11.green, w),
-               RedGreenLevel(p00.red, p10.red, p01.red, p11.red, w), 0};
-}
-
 // The edges' blend from a towards b: b * t + a * (1 - t) in every colour channel.
 Pixel BlendPair(const Pixel& a, const Pixel& b, double t) {
   const double rest = 1.0 - t;
@@ -135,43 +100,121 @@ struct Job {
   Size to;
 };
 
-// A band of target rows wide enough to amortise each column's position over many pixels, and
-// small enough to live on the stack.
+// A band of target rows whose positions are worked out once for all columns. It reaches over at
+// most kBandSourceRows source rows, whose channels are turned into doubles once per source column
+// and band, so that the arithmetic below reads plain arrays.
 constexpr int kBandRows = 512;
+constexpr int kBandSourceRows = 1024;
+enum Channel { kBlue, kGreen, kRed, kChannels };
 
-void FillInteriorSpan(const Job& job, int column, const Sample* rows, int firstRow, int rowCount) {
-  const Sample across = SampleAt(column, job.from.width, job.to.width);
-  const Pixel* left = job.source.ColumnPixels(across.first);
-  const Pixel* right = job.source.ColumnPixels(across.second);
-  Pixel* out = job.target.ColumnPixels(column) + firstRow;
-  for (int k = 0; k < rowCount; ++k) {
-    const Sample& down = rows[k];
-    out[k] = BlendFour(left[down.first], right[down.first], left[down.second], right[down.second],
-                       across.fraction, down.fraction);
+struct Band {
+  int firstRow = 0;  // target row of the band's first row
+  int rowCount = 0;
+  int lowSourceRow = 0;  // source row of index 0 in first and second
+  int sourceRowCount = 0;
+  int first[kBandRows];  // the neighbour rows, counted from lowSourceRow
+  int second[kBandRows];
+  double fraction[kBandRows];
+};
+
+// Target rows from firstRow on, as many as kBandRows and kBandSourceRows allow (at least one).
+void LayOutBand(const Job& job, int firstRow, int lastRow, Band& band) {
+  band.firstRow = firstRow;
+  band.lowSourceRow = SampleAt(firstRow, job.from.height, job.to.height).first;
+  band.rowCount = 0;
+  for (int row = firstRow; row < lastRow && band.rowCount < kBandRows; ++row) {
+    const Sample down = SampleAt(row, job.from.height, job.to.height);
+    if (band.rowCount > 0 && down.second - band.lowSourceRow >= kBandSourceRows) break;
+    band.first[band.rowCount] = down.first - band.lowSourceRow;
+    band.second[band.rowCount] = down.second - band.lowSourceRow;
+    band.fraction[band.rowCount] = down.fraction;
+    band.sourceRowCount = down.second - band.lowSourceRow + 1;
+    ++band.rowCount;
   }
 }
 
-void FillLastColumnSpan(const Job& job, const Sample* rows, int firstRow, int rowCount) {
-  const Pixel* last = job.source.ColumnPixels(job.from.width - 1);
-  Pixel* out = job.target.ColumnPixels(job.to.width - 1) + firstRow;
-  for (int k = 0; k < rowCount; ++k) {
-    out[k] = BlendPair(last[rows[k].first], last[rows[k].second], rows[k].fraction);
+// One source column's channels over the band's source rows, as doubles.
+struct ColumnChannels {
+  int column = -1;
+  double level[kChannels][kBandSourceRows];
+
+  void Load(const RasterImage& source, int sourceColumn, const Band& band) {
+    const Pixel* pixels = source.ColumnPixels(sourceColumn) + band.lowSourceRow;
+    for (int y = 0; y < band.sourceRowCount; ++y) {
+      level[kBlue][y] = pixels[y].blue;
+      level[kGreen][y] = pixels[y].green;
+      level[kRed][y] = pixels[y].red;
+    }
+    column = sourceColumn;
+  }
+};
+
+// The two source columns a target column blends; neighbouring target columns share columns, so
+// each is loaded once.
+struct ColumnPair {
+  ColumnChannels buffers[2];
+  ColumnChannels* left = &buffers[0];
+  ColumnChannels* right = &buffers[1];
+
+  void Forget() { left->column = right->column = -1; }
+  void Fetch(const RasterImage& source, const Sample& across, const Band& band) {
+    if (right->column == across.first) std::swap(left, right);
+    if (left->column != across.first) left->Load(source, across.first, band);
+    if (right->column != across.second) right->Load(source, across.second, band);
+  }
+};
+
+// Every pixel's weights and sums exactly as written, one operation after another. Red and green
+// add their terms in one order, blue in its own; the last bit of a sum depends on it and
+// truncation makes that bit visible.
+void FillInteriorSpan(const ColumnPair& pair, double tx, const Band& band, Pixel* out) {
+  const double restX = 1.0 - tx;
+  const ColumnChannels& left = *pair.left;
+  const ColumnChannels& right = *pair.right;
+  for (int k = 0; k < band.rowCount; ++k) {
+    const int f = band.first[k];
+    const int s = band.second[k];
+    const double ty = band.fraction[k];
+    const double w11 = tx * ty;
+    const double w00 = (restX - ty) + w11;
+    const double w01 = ty - w11;
+    const double w10 = tx - w11;
+    const double red =
+        ((right.level[kRed][f] * w10 + left.level[kRed][s] * w01) + right.level[kRed][s] * w11) +
+        left.level[kRed][f] * w00;
+    const double green = ((right.level[kGreen][f] * w10 + left.level[kGreen][s] * w01) +
+                          right.level[kGreen][s] * w11) +
+                         left.level[kGreen][f] * w00;
+    const double blue =
+        ((right.level[kBlue][s] * w11 + left.level[kBlue][f] * w00) + right.level[kBlue][f] * w10) +
+        left.level[kBlue][s] * w01;
+    out[k] = Pixel{Level(blue), Level(green), Level(red), 0};
+  }
+}
+
+void FillLastColumnSpan(const Job& job, const Band& band) {
+  const Pixel* last = job.source.ColumnPixels(job.from.width - 1) + band.lowSourceRow;
+  Pixel* out = job.target.ColumnPixels(job.to.width - 1) + band.firstRow;
+  for (int k = 0; k < band.rowCount; ++k) {
+    out[k] = BlendPair(last[band.first[k]], last[band.second[k]], band.fraction[k]);
   }
 }
 
 // Every row but the last: the interior columns, then the last column from the source's last.
 void FillUpperRows(const Job& job) {
-  Sample rows[kBandRows];
+  Band band;
+  ColumnPair pair;
   const int upperRows = job.to.height - 1;
-  for (int firstRow = 0; firstRow < upperRows; firstRow += kBandRows) {
-    const int rowCount = std::min(kBandRows, upperRows - firstRow);
-    for (int k = 0; k < rowCount; ++k) {
-      rows[k] = SampleAt(firstRow + k, job.from.height, job.to.height);
-    }
+  for (int firstRow = 0; firstRow < upperRows; firstRow += band.rowCount) {
+    LayOutBand(job, firstRow, upperRows, band);
+    pair.Forget();
     for (int column = 0; column < job.to.width - 1; ++column) {
-      FillInteriorSpan(job, column, rows, firstRow, rowCount);
+      const Sample across = SampleAt(column, job.from.width, job.to.width);
+      pair.Fetch(job.source, across, band);
+      FillInteriorSpan(pair, across.fraction, band,
+                       job.target.ColumnPixels(column) + band.firstRow);
     }
-    FillLastColumnSpan(job, rows, firstRow, rowCount);
+    FillLastColumnSpan(job, band);
   }
 }
 
@@ -194,7 +237,12 @@ void Resample(const Job& job) {
   FillLastRow(job);
 }
 
-std::int64_t PixelCount(Size size) { return std::int64_t{size.width} * size.height; }
+// Pixels of a size that IsStorableSize accepted, whose product therefore fits.
+std::size_t PixelCount(Size size) {
+  std::size_t count = 0;
+  MultiplySizes(static_cast<std::size_t>(size.width), static_cast<std::size_t>(size.height), count);
+  return count;
+}
 
 // Fewer new pixels than old: the result is worked out beside the image, which stays the source,
 // and then moved in, so the larger picture is never copied.

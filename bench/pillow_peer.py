@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Pillow doing the image module's jobs, for compare.py to time as a whole process.
+
+  pillow_peer.py quantize IN OUT        8 bits with the standard 256-colour table, no dithering
+  pillow_peer.py resize IN OUT PERCENT  bilinear resize to PERCENT of both sides (floored)
+"""
+
+import sys
+
+from PIL import Image
+
+# The fixed entries that replace parts of the 8 x 8 x 4 colour cube: index, red, green, blue.
+SYSTEM_COLOURS = [
+    (0, 0, 0, 0), (1, 128, 0, 0), (2, 0, 128, 0), (3, 128, 128, 0), (4, 0, 0, 128),
+    (5, 128, 0, 128), (6, 0, 128, 128), (7, 192, 192, 192), (8, 192, 220, 192),
+    (9, 166, 202, 240), (246, 255, 251, 240), (247, 160, 160, 164), (248, 128, 128, 128),
+    (249, 255, 0, 0), (250, 0, 255, 0), (251, 255, 255, 0), (252, 0, 0, 255),
+    (253, 255, 0, 255), (254, 0, 255, 255), (255, 255, 255, 255),
+]
+
+
+def standard_palette():
+    """The 256-entry table that bwshade's ChangeBitDepth(8) installs, as Pillow's flat RGB list."""
+    table = [[32 * (n % 8), 32 * (n // 8 % 8), 64 * (n // 64)] for n in range(256)]
+    for index, red, green, blue in SYSTEM_COLOURS:
+        table[index] = [red, green, blue]
+    return [channel for entry in table for channel in entry]
+
+
+def main(argv):
+    job, source, target = argv[0], argv[1], argv[2]
+    image = Image.open(source)
+    image.load()
+    if job == "quantize":
+        holder = Image.new("P", (1, 1))
+        holder.putpalette(standard_palette())
+        result = image.quantize(palette=holder, dither=Image.Dither.NONE)
+    elif job == "resize":
+        percent = int(argv[3])
+        size = (max(1, image.width * percent // 100), max(1, image.height * percent // 100))
+        result = image.resize(size, Image.Resampling.BILINEAR)
+    else:
+        sys.exit(__doc__)
+    result.save(target, "BMP")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
