@@ -255,16 +255,25 @@ class SmallDisk {
   std::string reason;
 };
 
-// An address-space limit leaves no room for a sanitizer's shadow memory.
+// An address-space limit leaves no room for a sanitizer's shadow memory, and ThreadSanitizer
+// runs a thread of its own.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define BWSHADE_ADDRESS_SANITIZER 1
 #endif
+#if __has_feature(thread_sanitizer)
+#define BWSHADE_THREAD_SANITIZER 1
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(BWSHADE_ADDRESS_SANITIZER)
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(BWSHADE_THREAD_SANITIZER)
+const char kNoMemoryLimits[] = "bmp2bw is built with ThreadSanitizer";
+const char kNoThreadCount[] = "bmp2bw is built with ThreadSanitizer, which adds a thread";
+#elif defined(__SANITIZE_ADDRESS__) || defined(BWSHADE_ADDRESS_SANITIZER)
 const char kNoMemoryLimits[] = "bmp2bw is built with AddressSanitizer";
+const char kNoThreadCount[] = "";
 #else
 const char kNoMemoryLimits[] = "";
+const char kNoThreadCount[] = "";
 #endif
 
 const Bytes kOld = Picture(5, 3);
@@ -515,6 +524,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
 // Threads of the running process, counted while its workers wait for their inputs. Without -j
 // there is a worker per processor it may use.
 TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
+  if (kNoThreadCount[0] != '\0') GTEST_SKIP() << kNoThreadCount;
   struct Case {
     std::vector<std::string> jobs;
     int inputs;
