@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds bwshade.dll with MinGW-w64 and runs every test under Wine: the unit tests and the DLL
-# host under three ANSI code pages, which compares its output bytes with the native build's.
-# Checks that the DLL exports BMP2BWShade alone, at ordinal 1, and imports only what Windows has.
+# Builds bwshade.dll and bmp2bw.exe with MinGW-w64 and runs every test under Wine: the unit tests,
+# bmp2bw.exe on file names beyond any code page, and the DLL host under three ANSI code pages,
+# which compares its output bytes with the native build's. Checks that the DLL exports
+# BMP2BWShade alone, at ordinal 1, and that the DLL and bmp2bw.exe import only what Windows has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash .ci/install-packages.sh googletest g++-mingw-w64-x86-64-posix wine wine64 locales
@@ -24,17 +25,18 @@ check_exports() {
   echo "$dll exports BMP2BWShade alone, at ordinal 1"
 }
 
-# KERNEL32 and the C runtime that every Windows installs; no MinGW runtime DLL.
+# System DLLs that every Windows installs (KERNEL32 and the C runtime; SHELL32 for bmp2bw's wide
+# command line); no MinGW runtime DLL.
 check_imports() {
-  local imports foreign
-  imports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p')
-  foreign=$(grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$' <<<"$imports" ||
-    true)
+  local binary=$1 allowed=$2 imports foreign
+  imports=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
+  foreign=$(grep -viE "^($allowed|kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll\$" \
+    <<<"$imports" || true)
   if [[ -n "$foreign" ]]; then
-    echo "$dll imports DLLs that a host may not have:" $foreign >&2
+    echo "$binary imports DLLs that a host may not have:" $foreign >&2
     return 1
   fi
-  echo "$dll imports only" $imports
+  echo "$binary imports only" $imports
 }
 
 # Ends the wineserver of the build's prefix and any of Wine's own services that outlive it.
@@ -52,6 +54,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBWSHADE_WARNINGS_AS
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 cmake --build "$build" -j"$(nproc)"
 check_exports
-check_imports
+check_imports "$dll" kernel32
+check_imports "$build/bmp2bw.exe" shell32
 trap stop_wine EXIT
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -3,7 +3,7 @@
 # packages may be named as arguments.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang-format libgtest-dev libstb-dev python3 python3-pil imagemagick
-  valgrind clang-14 libclang-rt-14-dev "$@")
+  valgrind clang-14 libclang-rt-14-dev pkgconf parallel "$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -173,8 +173,6 @@ TEST_F(Bmp2bwTest, UsageErrorsExitWithTwoAndAHint) {
 TEST_F(Bmp2bwTest, InputItCannotConvertGivesOneLineAndNoFile) {
   BmpFields rle = Picture24();
   rle.biCompression = 1;
-  BmpFields topDown = Picture24();
-  topDown.biHeight = -2;
   BmpFields twoBits = Picture24();
   twoBits.biBitCount = 2;
   const Bytes picture = BuildBmp(Picture24());
@@ -187,8 +185,7 @@ TEST_F(Bmp2bwTest, InputItCannotConvertGivesOneLineAndNoFile) {
       {"text.bmp", {'h', 'e', 'l', 'l', 'o'}, "not a BMP"},
       {"empty.bmp", {}, "ends inside"},
       {"cut.bmp", Bytes(picture.begin(), picture.begin() + 30), "ends inside"},
-      {"rle.bmp", BuildBmp(rle), "compression"},
-      {"topdown.bmp", BuildBmp(topDown), "top-down"},
+      {"rle.bmp", BuildBmp(rle), "RLE8 at 24 bits per pixel is not read"},
       {"twobits.bmp", BuildBmp(twoBits), "bits per pixel"},
   };
   for (const Case& c : cases) {

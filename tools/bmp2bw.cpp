@@ -1,205 +1,110 @@
-// bmp2bw: command-line host of the bwshade library.
-//
-// The export reports nothing, so the host judges each input with the image module first and
-// checks the output afterwards, and says on stderr what went wrong.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// bmp2bw: converts BMP pictures into black-and-white shade pictures through the library's
+// streaming codec, one file or a batch on every core, and never leaves a wrong or partial output.
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <map>
 #include <set>
-#include <string>
-#include <vector>
 
-#include "bwshade/bmp_format.h"
-#include "bwshade/bwshade.h"
+#include "tools/arguments.h"
+#include "tools/batch.h"
+#include "tools/conversion.h"
+#include "tools/messages.h"
+#include "tools/path_names.h"
+#include "tools/platform.h"
+#include "tools/progress.h"
+#include "tools/tool_limits.h"
 
+namespace bmp2bw {
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-const char kUsage[] =
-    "Usage: bmp2bw INPUT.bmp OUTPUT.bmp\n"
-    "       bmp2bw -o DIRECTORY INPUT.bmp...\n"
-    "\n"
-    "Turns BMP pictures (1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed) into black-and-white\n"
-    "shade pictures: every pixel brighter than mid-grey becomes white, the last column and row\n"
-    "are kept as they are, and the result is written as a 24-bit BMP. With -o, each input is\n"
-    "written into DIRECTORY under its own file name.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output-dir DIRECTORY  write the results into DIRECTORY\n"
-    "  -h, --help                  show this help and exit\n"
-    "      --version               show the version and exit\n";
+int DefaultJobs() { return std::min(UsableProcessors(), kMostJobs); }
 
-void Complain(const std::string& subject, const char* reason) {
-  std::fprintf(stderr, "bmp2bw: %s: %s\n", subject.c_str(), reason);
+// The directory must be there before any job runs, or every job would fail alike.
+bool CheckOutputDirectory(const std::string& directory) {
+  const FileFacts facts = FactsOfPath(directory);
+  if (facts.kind == FileKind::kDirectory) return true;
+  if (facts.kind == FileKind::kMissing) {
+    const int error = facts.error != 0 ? facts.error : ENOENT;
+    std::fputs(Format(Message::kOutputDirectoryMissing, {directory, SystemReason(error)}).c_str(),
+               stderr);
+  } else {
+    std::fputs(Format(Message::kOutputDirectoryIsFile, {directory}).c_str(), stderr);
+  }
+  return false;
 }
 
-// Decodes UTF-8 strictly; false for bytes that are no UTF-8, which no wide path could name.
-bool DecodeUtf8(const std::string& text, std::wstring& wide) {
-  static const std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  wide.clear();
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    const int extra = lead < 0x80   ? 0
-                      : lead < 0xC0 ? -1
-                      : lead < 0xE0 ? 1
-                      : lead < 0xF0 ? 2
-                      : lead < 0xF8 ? 3
-                                    : -1;
-    if (extra < 0 || text.size() - i < static_cast<std::size_t>(extra)) return false;
-    std::uint32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
-    for (int k = 0; k < extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i++]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3Fu);
+std::vector<Job> BatchJobs(const Arguments& arguments) {
+  std::vector<Job> jobs;
+  std::set<std::string> outputNames;
+  for (const std::string& input : arguments.files) {
+    Job job{input, JoinPath(arguments.outputDirectory, BaseName(input)), ""};
+    if (input == "-") {
+      job.refusal = Format(Message::kStandardInputInBatch);
+    } else if (!outputNames.insert(BaseName(input)).second) {
+      // Two inputs of one name from different folders would overwrite each other's output.
+      job.refusal = Format(Message::kSameFileName, {input});
     }
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    wide.push_back(static_cast<wchar_t>(code));
+    jobs.push_back(job);
   }
-  return true;
+  return jobs;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+std::map<FileIdentity, std::string> InputIdentities(const std::vector<std::string>& inputs) {
+  std::map<FileIdentity, std::string> identities;
+  for (const std::string& input : inputs) {
+    if (input == "-") continue;  // refused in a batch, and no name of a file
+    const FileFacts facts = FactsOfPath(input);
+    if (facts.kind != FileKind::kMissing) identities.emplace(facts.identity, input);
+  }
+  return identities;
 }
 
-long long FileSize(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+int RunBatchCommand(const Arguments& arguments, ConversionOptions& options) {
+  if (!CheckOutputDirectory(arguments.outputDirectory)) return kExitFailure;
+  const std::vector<Job> jobs = BatchJobs(arguments);
+  const std::map<FileIdentity, std::string> inputs = InputIdentities(arguments.files);
+  options.protectedInputs = &inputs;
+  options.allowInPlace = arguments.inPlace;
+  Progress progress(stderr, !arguments.quiet && IsTerminal(stderr), jobs.size(),
+                    arguments.skipExisting);
+  const int workers = arguments.jobs != 0 ? arguments.jobs : DefaultJobs();
+  const BatchCounts counts = RunBatch(jobs, workers, options, progress);
+  progress.Finish(counts);
+  return counts.failed == 0 ? 0 : kExitFailure;
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A complete output is a BMP whose header states the length the file has.
-bool OutputIsComplete(const std::string& output) {
-  if (bwshade::InspectBmpFile(output.c_str()) != bwshade::HeaderVerdict::kAccepted) return false;
-  return FileSize(output) == static_cast<long long>(bwshade::ReadFileHeader(output.c_str()).bfSize);
-}
-
-bool Convert(const std::string& input, const std::string& output) {
-  if (IsDirectory(input)) {
-    Complain(input, "is a directory");
-    return false;
-  }
-  const bwshade::HeaderVerdict verdict = bwshade::InspectBmpFile(input.c_str());
-  if (verdict == bwshade::HeaderVerdict::kCannotOpen) {
-    Complain(input, std::strerror(errno));
-    return false;
-  }
-  if (verdict != bwshade::HeaderVerdict::kAccepted) {
-    Complain(input, bwshade::DescribeVerdict(verdict));
-    return false;
-  }
-  std::wstring wideInput, wideOutput;
-  if (!DecodeUtf8(input, wideInput)) {
-    Complain(input, "file name is not valid UTF-8");
-    return false;
-  }
-  if (!DecodeUtf8(output, wideOutput)) {
-    Complain(output, "file name is not valid UTF-8");
-    return false;
-  }
-  // An existing output that cannot be replaced would otherwise pass the check below unchanged.
-  if (access(output.c_str(), F_OK) == 0 && access(output.c_str(), W_OK) != 0) {
-    Complain(output, std::strerror(errno));
-    return false;
-  }
-  BMP2BWShade(wideInput.c_str(), wideOutput.c_str());
-  if (!OutputIsComplete(output)) {
-    Complain(output, "could not be written");
-    return false;
-  }
-  return true;
-}
-
-struct Arguments {
-  bool batch = false;  // -o given, even with an empty directory name
-  std::string outputDirectory;
-  std::vector<std::string> files;
-};
-
-enum class Parse { kRun, kHelp, kVersion, kError };
-
-Parse ParseArguments(int argc, char** argv, Arguments& arguments) {
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      arguments.files.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "-h" || argument == "--help") {
-      return Parse::kHelp;
-    } else if (argument == "--version") {
-      return Parse::kVersion;
-    } else if (argument == "-o" || argument == "--output-dir") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "bmp2bw: option %s needs a directory\n", argument.c_str());
-        return Parse::kError;
-      }
-      arguments.batch = true;
-      arguments.outputDirectory = argv[++i];
-    } else {
-      std::fprintf(stderr, "bmp2bw: unknown option %s\n", argument.c_str());
-      return Parse::kError;
-    }
-  }
-  const bool batch = arguments.batch;
-  if ((batch && arguments.files.empty()) || (!batch && arguments.files.size() != 2)) {
-    std::fprintf(stderr, "bmp2bw: %s\n",
-                 batch ? "no input files given" : "expected an input and an output file");
-    return Parse::kError;
-  }
-  return Parse::kRun;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Arguments arguments;
-  switch (ParseArguments(argc, argv, arguments)) {
+  std::string complaint;
+  switch (ParseArguments(ArgumentWords(argc, argv), arguments, complaint)) {
     case Parse::kHelp:
-      std::fputs(kUsage, stdout);
+      std::fputs(Format(Message::kUsage).c_str(), stdout);
       return 0;
     case Parse::kVersion:
-      std::puts("bmp2bw " BWSHADE_VERSION);
+      std::fputs(Format(Message::kVersion, {BWSHADE_VERSION}).c_str(), stdout);
       return 0;
     case Parse::kError:
-      std::fputs("Try 'bmp2bw --help' for more information.\n", stderr);
+      std::fputs((complaint + Format(Message::kTryHelp)).c_str(), stderr);
       return kExitUsage;
     case Parse::kRun:
       break;
   }
-  if (!arguments.batch) {
-    return Convert(arguments.files[0], arguments.files[1]) ? 0 : kExitFailure;
-  }
-  if (!IsDirectory(arguments.outputDirectory)) {
-    Complain(arguments.outputDirectory, "is not a directory");
-    return kExitFailure;
-  }
-  bool allConverted = true;
-  std::set<std::string> outputNames;
-  for (const std::string& input : arguments.files) {
-    // Two inputs of one name from different folders would silently overwrite each other.
-    if (!outputNames.insert(BaseName(input)).second) {
-      Complain(input, "has the same file name as an earlier input; skipped");
-      allConverted = false;
-      continue;
-    }
-    allConverted =
-        Convert(input, arguments.outputDirectory + "/" + BaseName(input)) && allConverted;
-  }
-  return allConverted ? 0 : kExitFailure;
+  InstallInterruptHandlers();
+  KeepBuffersForReuse();
+  ConversionOptions options;
+  options.keepPartial = arguments.keepPartial;
+  options.skipExisting = arguments.skipExisting;
+  if (arguments.batch) return RunBatchCommand(arguments, options);
+  const JobResult result = Convert({arguments.files[0], arguments.files[1], ""}, options);
+  std::fputs(result.messages.c_str(), stderr);
+  return result.outcome == JobOutcome::kFailed ? kExitFailure : 0;
 }
+
+}  // namespace
+}  // namespace bmp2bw
+
+int main(int argc, char** argv) { return bmp2bw::Run(argc, argv); }

@@ -1,0 +1,641 @@
+// What bmp2bw does to files when things go wrong or get unusual: a full disk, a file size limit,
+// little memory, an output that is its own input, cut-short inputs, pipes, an interrupt in the
+// middle of a write, batches on several cores. Every case checks the whole work directory
+// afterwards: the files it may write hold exactly their expected bytes, every other file is as it
+// was, and nothing else is there.
+#ifdef BWSHADE_BMP2BW_PATH
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "bmp2bw_runner.h"
+#include "bwshade/bwshade.h"
+#include "bwshade/load_report.h"
+#include "bwshade/raster_image.h"
+#include "export/shade_filter.h"
+#include "support/bmp_builder.h"
+
+namespace bwshade::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture of bright and dark pixels, large enough to span many writes.
+Bytes Picture(int width, int height) {
+  BmpFields fields;
+  fields.biWidth = width;
+  fields.biHeight = height;
+  const int rowLength = (width * 3 + 3) / 4 * 4;
+  fields.pixels.assign(static_cast<std::size_t>(rowLength) * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width * 3; ++x) {
+      fields.pixels[static_cast<std::size_t>(y * rowLength + x)] =
+          static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
+    }
+  }
+  return BuildBmp(fields);
+}
+
+Bytes Prefix(const Bytes& bytes, std::size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+// What the library's export writes for these input bytes.
+Bytes ExportOutput(const Bytes& input) {
+  ScratchDirectory scratch;
+  const std::string in = scratch.Write("in.bmp", input);
+  const std::string out = scratch.File("out.bmp");
+  BMP2BWShade(std::wstring(in.begin(), in.end()).c_str(),
+              std::wstring(out.begin(), out.end()).c_str());
+  return ReadFileBytes(out);
+}
+
+// What the whole-image path makes of bytes read with the common variants: load, shade, save at
+// 24 bits. Empty, with why in `reason`, when that dialect does not load them.
+Bytes WholeImageOutput(const Bytes& input, std::string& reason) {
+  RasterImage image;
+  LoadReport report;
+  if (!image.LoadFromMemory(input.data(), input.size(), report, BmpDialect::kCommonVariants)) {
+    reason = "the common variants do not read this file yet: " + DescribeLoad(report);
+    return {};
+  }
+  ApplyBWShade(image);
+  image.ChangeBitDepth(24);
+  Bytes bytes;
+  image.SaveToMemory(bytes);
+  return bytes;
+}
+
+// An RLE8 picture of width 4 and height 3, row by row bottom up: 4 pixels of index 1, then 2,
+// then 3, each row closed by end-of-line, then end-of-bitmap; `rows` rows of it are kept, and
+// the end-of-bitmap escape only with all three.
+Bytes Rle8Picture(int rows, bool endOfBitmap) {
+  BmpFields fields;
+  fields.biWidth = 4;
+  fields.biHeight = 3;
+  fields.biBitCount = 8;
+  fields.biCompression = 1;
+  for (int i = 0; i < 256; ++i) {
+    AppendQuad(fields.afterHeader, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+               static_cast<std::uint8_t>(i * 3));
+  }
+  for (int row = 0; row < rows; ++row) {
+    fields.pixels.insert(fields.pixels.end(), {4, static_cast<std::uint8_t>(60 * row + 1), 0, 0});
+  }
+  if (endOfBitmap) fields.pixels.insert(fields.pixels.end(), {0, 1});
+  return BuildBmp(fields);
+}
+
+// A directory's content, file by file (symbolic links by their targets), subdirectories included.
+struct Entry {
+  bool isLink = false;
+  std::string linkTarget;
+  Bytes bytes;
+  bool operator==(const Entry& other) const {
+    return isLink == other.isLink && linkTarget == other.linkTarget && bytes == other.bytes;
+  }
+};
+using Snapshot = std::map<std::string, Entry>;
+
+Snapshot TakeSnapshot(const std::string& directory) {
+  Snapshot snapshot;
+  for (const auto& item : fs::recursive_directory_iterator(directory)) {
+    const std::string name = fs::relative(item.path(), directory).string();
+    Entry entry;
+    if (item.is_symlink()) {
+      entry.isLink = true;
+      entry.linkTarget = fs::read_symlink(item.path()).string();
+    } else if (item.is_regular_file()) {
+      entry.bytes = ReadFileBytes(item.path());
+    } else if (!item.is_directory()) {
+      entry.linkTarget = "(special file)";
+    }
+    snapshot[name] = entry;
+  }
+  return snapshot;
+}
+
+struct Expected {
+  int exitCode = 0;
+  int signal = 0;
+  std::string message;                   // in standard error; empty: standard error stays empty
+  std::map<std::string, Bytes> written;  // the files the run may write, with their bytes
+  std::string standardOutput;            // bytes expected on standard output
+};
+
+struct Scenario {
+  Bmp2bwRun run;
+  Expected expected;
+  std::string skip;  // why the case cannot run here
+  // Runs while bmp2bw runs, for interrupts; the default waits for it.
+  std::function<Bmp2bwResult(Bmp2bwProcess&)> during;
+};
+
+Scenario Runs(std::vector<std::string> arguments, int exitCode, std::string message,
+              std::map<std::string, Bytes> written, std::string standardOutput) {
+  Scenario scenario;
+  scenario.run.arguments = std::move(arguments);
+  scenario.expected.exitCode = exitCode;
+  scenario.expected.message = std::move(message);
+  scenario.expected.written = std::move(written);
+  scenario.expected.standardOutput = std::move(standardOutput);
+  return scenario;
+}
+
+class Bmp2bwScenarioTest : public ::testing::Test {
+ protected:
+  std::string File(const std::string& name) const { return work.File(name); }
+  std::string Write(const std::string& name, const Bytes& bytes) const {
+    return work.Write(name, bytes);
+  }
+  void Check(const Scenario& setup) {
+    const Snapshot before = TakeSnapshot(work.Path());
+    Bmp2bwProcess process(setup.run);
+    const Bmp2bwResult result = setup.during ? setup.during(process) : process.Wait();
+    EXPECT_EQ(result.exitCode, setup.expected.exitCode) << result.err;
+    EXPECT_EQ(result.signal, setup.expected.signal) << result.err;
+    if (setup.expected.message.empty()) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_NE(result.err.find(setup.expected.message), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(result.out == setup.expected.standardOutput)
+        << "standard output of " << result.out.size() << " bytes";
+    Snapshot expected = before;
+    for (const auto& [name, bytes] : setup.expected.written) {
+      const bool wasLink = expected.count(name) != 0 && expected[name].isLink;
+      if (!wasLink) expected[name] = Entry{false, "", bytes};
+    }
+    const Snapshot after = TakeSnapshot(work.Path());
+    for (const auto& [name, entry] : after) {
+      EXPECT_EQ(expected.count(name), 1u) << "stray file " << name;
+    }
+    for (const auto& [name, entry] : expected) {
+      const auto found = after.find(name);
+      if (found == after.end()) {
+        ADD_FAILURE() << name << " is gone";
+      } else {
+        EXPECT_TRUE(found->second == entry) << name << " does not hold what it should";
+      }
+    }
+  }
+
+  ScratchDirectory work;
+};
+
+// A small tmpfs inside the work directory, unmounted with the object.
+// True once `count` files that are not in `known` are in directory, within ten seconds.
+bool WaitForNewFiles(const std::string& directory, const std::set<std::string>& known,
+                     std::size_t count) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::size_t found = 0;
+    for (const auto& item : fs::directory_iterator(directory)) {
+      found += known.count(item.path().filename().string()) == 0 ? 1 : 0;
+    }
+    if (found >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The writing end of a FIFO, opened once its reader has opened the other end.
+int OpenFifoWhenRead(const std::string& path) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (descriptor >= 0) {
+      fcntl(descriptor, F_SETFL, 0);
+      return descriptor;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Writes the first half of bytes into the FIFO: bmp2bw is then writing and waits for the rest.
+int FeedHalf(const std::string& fifo, const Bytes& bytes) {
+  const int descriptor = OpenFifoWhenRead(fifo);
+  EXPECT_GE(descriptor, 0) << fifo << " was never opened";
+  if (descriptor >= 0) {
+    EXPECT_EQ(write(descriptor, bytes.data(), bytes.size() / 2),
+              static_cast<ssize_t>(bytes.size() / 2));
+  }
+  return descriptor;
+}
+
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& path, const char* size) : path(path) {
+    fs::create_directory(path);
+    const std::string options = std::string("size=") + size;
+    if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      reason = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (reason.empty()) umount2(path.c_str(), MNT_DETACH);
+  }
+  const std::string& Unavailable() const { return reason; }
+
+ private:
+  std::string path;
+  std::string reason;
+};
+
+// An address-space limit leaves no room for a sanitizer's shadow memory, and ThreadSanitizer
+// runs a thread of its own.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BWSHADE_ADDRESS_SANITIZER 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define BWSHADE_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(BWSHADE_THREAD_SANITIZER)
+const char kNoMemoryLimits[] = "bmp2bw is built with ThreadSanitizer";
+const char kNoThreadCount[] = "bmp2bw is built with ThreadSanitizer, which adds a thread";
+#elif defined(__SANITIZE_ADDRESS__) || defined(BWSHADE_ADDRESS_SANITIZER)
+const char kNoMemoryLimits[] = "bmp2bw is built with AddressSanitizer";
+const char kNoThreadCount[] = "";
+#else
+const char kNoMemoryLimits[] = "";
+const char kNoThreadCount[] = "";
+#endif
+
+const Bytes kOld = Picture(5, 3);
+const Bytes kInput = Picture(300, 200);
+
+TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
+  const std::string in = Write("in.bmp", kInput);
+  SmallDisk disk(File("disk"), "64k");
+  if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
+  Write("disk/out.bmp", kOld);
+  Scenario single;
+  single.run.arguments = {in, File("disk/out.bmp")};
+  single.expected = {1, 0, "disk/out.bmp: could not be written: No space left on device", {}, ""};
+  Check(single);
+  Scenario batch;
+  Write("b.bmp", kInput);
+  batch.run.arguments = {"-j", "2", "-o", File("disk"), in, File("b.bmp")};
+  batch.expected = {1, 0, "No space left on device", {}, ""};
+  Check(batch);
+}
+
+TEST_F(Bmp2bwScenarioTest, Scenarios) {
+  const Bytes converted = ExportOutput(kInput);
+  const Bytes oldConverted = ExportOutput(kOld);
+  ASSERT_FALSE(converted.empty());
+  const std::size_t headerAndOneRow = 54 + 900;
+  struct Case {
+    const char* name;
+    std::function<Scenario()> make;
+  };
+  const Case cases[] = {
+      {"same file by path",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({in, in}, 0, "", {{"in.bmp", converted}}, "");
+       }},
+      {"same file through a symbolic link, which stays a link",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         fs::create_symlink("in.bmp", File("link.bmp"));
+         return Runs({in, File("link.bmp")}, 0, "", {{"in.bmp", converted}}, "");
+       }},
+      {"same file through a hard link: the output name gets a new file, the other keeps the old",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         fs::create_hard_link(in, File("hard.bmp"));
+         return Runs({in, File("hard.bmp")}, 0, "", {{"hard.bmp", converted}}, "");
+       }},
+      {"a 3000 x 2000 picture converts in place in 16000 KiB of address space",
+       [&] {
+         const Bytes large = Picture(3000, 2000);
+         const std::string in = Write("in.bmp", large);
+         Scenario setup = Runs({in, in}, 0, "", {{"in.bmp", ExportOutput(large)}}, "");
+         setup.run.addressSpace = 16000u << 10;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
+      {"too little memory for the rows leaves the input as it was",
+       [&] {
+         BmpFields wide;
+         wide.biWidth = 60000000;
+         wide.biHeight = 4;
+         const std::string in = Write("wide.bmp", BuildBmp(wide));
+         Scenario setup = Runs({in, in}, 1, "wide.bmp: not enough memory for the picture", {}, "");
+         setup.run.addressSpace = 64u << 20;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
+      {"a file size limit keeps the old output",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("out.bmp", kOld);
+         Scenario setup = Runs({in, File("out.bmp")}, 1,
+                               "out.bmp: could not be written: File too large", {}, "");
+         setup.run.fileSize = 100000;
+         return setup;
+       }},
+      {"pixel data cut short is refused and the old output kept",
+       [&] {
+         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
+         Write("out.bmp", kOld);
+         return Runs({in, File("out.bmp")}, 1, "cut.bmp: picture cut short: 1 of 200 rows present",
+                     {}, "");
+       }},
+      {"pixel data cut short is converted as the export converts it with --keep-partial",
+       [&] {
+         const Bytes cut = Prefix(kInput, headerAndOneRow + 10);
+         const std::string in = Write("cut.bmp", cut);
+         return Runs({"--keep-partial", in, File("out.bmp")}, 0, "1 of 200 rows present",
+                     {{"out.bmp", ExportOutput(cut)}}, "");
+       }},
+      {"headers that declare a huge picture over no pixel data write nothing",
+       [&] {
+         BmpFields huge;
+         huge.biWidth = 16384;
+         huge.biHeight = 16384;
+         const std::string in = Write("huge.bmp", BuildBmp(huge));
+         return Runs({in, File("out.bmp")}, 1,
+                     "huge.bmp: picture cut short: 0 of 16384 rows present", {}, "");
+       }},
+      {"a load the export would turn into its one-pixel file is an error",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         const std::string text = Write("text.bmp", {'h', 'i'});
+         Write("out.bmp", kOld);
+         return Runs({text, File("out.bmp")}, 1, "text.bmp: ", {}, "");
+       }},
+      {"standard input to standard output",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Scenario setup =
+             Runs({"-", "-"}, 0, "", {}, std::string(converted.begin(), converted.end()));
+         setup.run.standardInput = in;
+         return setup;
+       }},
+      {"a cut-short standard input sends nothing to standard output",
+       [&] {
+         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow));
+         Scenario setup = Runs({"-", "-"}, 1, "-: picture cut short", {}, "");
+         setup.run.standardInput = in;
+         return setup;
+       }},
+      {"standard output on a terminal is refused",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Scenario setup = Runs({in, "-"}, 1, "standard output is a terminal", {}, "");
+         setup.run.terminalOutput = true;
+         return setup;
+       }},
+      {"a FIFO as input and a FIFO as output",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         mkfifo(File("in.fifo").c_str(), 0600);
+         mkfifo(File("out.fifo").c_str(), 0600);
+         Scenario setup = Runs({File("in.fifo"), File("out.fifo")}, 0, "", {}, "");
+         setup.during = [this, in, converted](Bmp2bwProcess& process) {
+           std::thread feeder([&] { Write("in.fifo", kInput); });
+           const Bytes out = ReadFileBytes(File("out.fifo"));
+           feeder.join();
+           EXPECT_TRUE(out == converted) << "the FIFO gave " << out.size() << " bytes";
+           return process.Wait();
+         };
+         return setup;
+       }},
+      {"RLE data that ends before its end-of-bitmap escape is cut short",
+       [&] {
+         const std::string in = Write("cut.bmp", Rle8Picture(2, false));
+         Write("out.bmp", kOld);
+         Scenario setup = Runs({in, File("out.bmp")}, 1,
+                               "cut.bmp: picture cut short: 2 of 3 rows present", {}, "");
+         WholeImageOutput(Rle8Picture(3, true), setup.skip);
+         return setup;
+       }},
+      {"an early end-of-bitmap escape is a whole picture",
+       [&] {
+         const Bytes early = Rle8Picture(1, true);
+         const std::string in = Write("early.bmp", early);
+         Scenario setup = Runs({in, File("out.bmp")}, 0, "", {}, "");
+         setup.expected.written = {{"out.bmp", WholeImageOutput(early, setup.skip)}};
+         return setup;
+       }},
+      {"a top-down picture converts as the whole-image path converts it",
+       [&] {
+         Bytes topDown = kInput;
+         Put32(topDown, 22, static_cast<std::uint32_t>(-200));
+         const std::string in = Write("topdown.bmp", topDown);
+         Scenario setup = Runs({in, File("out.bmp")}, 0, "", {}, "");
+         setup.expected.written = {{"out.bmp", WholeImageOutput(topDown, setup.skip)}};
+         return setup;
+       }},
+      {"SIGTERM in the middle of a write keeps the old output and leaves nothing behind",
+       [&] {
+         Write("out.bmp", kOld);
+         mkfifo(File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({File("in.fifo"), File("out.bmp")}, -1, "", {}, "");
+         setup.expected.signal = SIGTERM;
+         setup.during = [this](Bmp2bwProcess& process) {
+           signal(SIGPIPE, SIG_IGN);
+           const int fifo = FeedHalf(File("in.fifo"), kInput);
+           EXPECT_TRUE(WaitForNewFiles(work.Path(), {"out.bmp", "in.fifo"}, 1))
+               << "no output was being written";
+           kill(process.Pid(), SIGTERM);
+           const Bmp2bwResult result = process.Wait();
+           close(fifo);
+           signal(SIGPIPE, SIG_DFL);
+           return result;
+         };
+         return setup;
+       }},
+      {"SIGINT during a batch of two at a time removes both unfinished outputs",
+       [&] {
+         fs::create_directory(File("out"));
+         Write("out/a.fifo", kOld);
+         mkfifo(File("a.fifo").c_str(), 0600);
+         mkfifo(File("b.fifo").c_str(), 0600);
+         Scenario setup =
+             Runs({"-j", "2", "-o", File("out"), File("a.fifo"), File("b.fifo")}, -1, "", {}, "");
+         setup.expected.signal = SIGINT;
+         setup.during = [this](Bmp2bwProcess& process) {
+           signal(SIGPIPE, SIG_IGN);
+           const int a = FeedHalf(File("a.fifo"), kInput);
+           const int b = FeedHalf(File("b.fifo"), kInput);
+           EXPECT_TRUE(WaitForNewFiles(File("out"), {"a.fifo"}, 2))
+               << "the two outputs were not being written";
+           kill(process.Pid(), SIGINT);
+           const Bmp2bwResult result = process.Wait();
+           close(a);
+           close(b);
+           signal(SIGPIPE, SIG_DFL);
+           return result;
+         };
+         return setup;
+       }},
+      {"-o refuses an output that would replace its input",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"-o", work.Path(), in}, 1, "would replace the input", {}, "");
+       }},
+      {"-o with --in-place converts its inputs in place",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"--in-place", "-o", work.Path(), in}, 0, "", {{"in.bmp", converted}}, "");
+       }},
+      {"--skip-existing leaves an existing output and converts a missing one",
+       [&] {
+         fs::create_directory(File("in"));
+         fs::create_directory(File("out"));
+         const std::string a = Write("in/a.bmp", kInput);
+         const std::string b = Write("in/b.bmp", kInput);
+         Write("out/a.bmp", oldConverted);
+         return Runs({"--skip-existing", "-o", File("out"), a, b}, 0, "",
+                     {{"out/b.bmp", converted}}, "");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work.Path());
+    fs::create_directory(work.Path());
+    const Scenario setup = c.make();
+    if (!setup.skip.empty()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": " << setup.skip << "\n";
+      continue;
+    }
+    Check(setup);
+  }
+}
+
+// Threads of the running process, counted while its workers wait for their inputs. Without -j
+// there is a worker per processor it may use.
+TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
+  if (kNoThreadCount[0] != '\0') GTEST_SKIP() << kNoThreadCount;
+  struct Case {
+    std::vector<std::string> jobs;
+    int inputs;
+    std::size_t threads;
+    int processors;
+  };
+  const Case cases[] = {{{"-j", "8"}, 1, 1, 0},
+                        {{"-j", "1"}, 2, 1, 0},
+                        {{"-j", "2"}, 2, 3, 0},
+                        {{}, 1, 1, 0},
+                        {{}, 3, 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.jobs) + " inputs " + std::to_string(c.inputs));
+    fs::remove_all(work.Path());
+    fs::create_directories(File("out"));
+    Bmp2bwRun run;
+    run.processors = c.processors;
+    run.arguments = c.jobs;
+    run.arguments.insert(run.arguments.end(), {"-o", File("out")});
+    for (int i = 0; i < c.inputs; ++i) {
+      run.arguments.push_back(File(std::to_string(i) + ".fifo"));
+      mkfifo(run.arguments.back().c_str(), 0600);
+    }
+    Bmp2bwProcess process(run);
+    // Once every worker has opened its input, every worker has started.
+    std::vector<int> fifos;
+    for (std::size_t i = 0; i < std::max<std::size_t>(c.threads - 1, 1); ++i) {
+      fifos.push_back(OpenFifoWhenRead(File(std::to_string(i) + ".fifo")));
+      ASSERT_GE(fifos.back(), 0);
+    }
+    std::size_t threads = 0;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(process.Pid()) + "/task")) {
+      threads += task.is_directory() ? 1 : 0;
+    }
+    EXPECT_EQ(threads, c.threads);
+    for (int fifo : fifos) close(fifo);
+  }
+}
+
+TEST_F(Bmp2bwScenarioTest, ReplacedOutputKeepsItsModeAndOwner) {
+  const std::string in = Write("in.bmp", kInput);
+  const std::string out = Write("out.bmp", kOld);
+  chmod(out.c_str(), 0604);
+  const bool mayGiveAway = geteuid() == 0;
+  if (mayGiveAway) {
+    ASSERT_EQ(chown(out.c_str(), 4321, 4322), 0);
+  }
+  const Bmp2bwResult result = RunBmp2bw({in, out});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadFileBytes(out), ExportOutput(kInput));
+  struct stat status;
+  ASSERT_EQ(stat(out.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+  if (mayGiveAway) {
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4322u);
+  }
+  // A new output gets the mode any new file gets.
+  const mode_t mask = umask(022);
+  umask(mask);
+  ASSERT_EQ(RunBmp2bw({in, File("new.bmp")}).exitCode, 0);
+  ASSERT_EQ(stat(File("new.bmp").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST_F(Bmp2bwScenarioTest, BatchWritesAndSaysTheSameForEveryJobCount) {
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "in/" + std::to_string(i) + ".bmp";
+    fs::create_directories(File("in"));
+    // Good pictures of several sizes among cut-short and foreign files.
+    const Bytes picture = Picture(40 + 17 * i, 30 + 5 * i);
+    inputs.push_back(Write(name, i % 5 == 3   ? Prefix(picture, 200)
+                                 : i % 7 == 4 ? Bytes{'n', 'o', 'p', 'e'}
+                                              : picture));
+  }
+  inputs.push_back(File("in/missing.bmp"));
+  std::string firstErrors;
+  Snapshot first;
+  for (const char* jobs : {"1", "3", "8", "24"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    fs::remove_all(File("out"));
+    fs::create_directory(File("out"));
+    Bmp2bwRun run;
+    run.arguments = {"-j", jobs, "-o", File("out")};
+    run.arguments.insert(run.arguments.end(), inputs.begin(), inputs.end());
+    const Bmp2bwResult result = RunBmp2bw(run);
+    EXPECT_EQ(result.exitCode, 1);
+    const Snapshot outputs = TakeSnapshot(File("out"));
+    if (first.empty()) {
+      first = outputs;
+      firstErrors = result.err;
+      for (std::size_t i = 0; i < 24; ++i) {
+        const Bytes input = ReadFileBytes(inputs[i]);
+        const bool good = i % 5 != 3 && i % 7 != 4;
+        const std::string name = std::to_string(i) + ".bmp";
+        EXPECT_EQ(first.count(name), good ? 1u : 0u) << name;
+        if (good) {
+          EXPECT_TRUE(first[name].bytes == ExportOutput(input)) << name;
+        }
+      }
+    }
+    EXPECT_EQ(result.err, firstErrors);
+    EXPECT_TRUE(outputs == first);
+  }
+  EXPECT_NE(firstErrors.find("missing.bmp: cannot be opened: No such file or directory"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace bwshade::test
+
+#endif  // BWSHADE_BMP2BW_PATH

@@ -1,0 +1,44 @@
+// Every line bmp2bw shows a user, in one table, so that wording is decided in one place.
+#ifndef BWSHADE_TOOLS_MESSAGES_H
+#define BWSHADE_TOOLS_MESSAGES_H
+
+#include <initializer_list>
+#include <string>
+
+namespace bmp2bw {
+
+enum class Message {
+  kUsage,
+  kVersion,
+  kTryHelp,
+  kUnknownOption,
+  kOptionNeedsDirectory,
+  kOptionNeedsJobCount,
+  kBadJobCount,
+  kExpectedTwoFiles,
+  kNoInputs,
+  kOutputDirectoryMissing,
+  kOutputDirectoryIsFile,
+  kSameFileName,
+  kStandardInputInBatch,
+  kCannotOpenInput,
+  kInputIsDirectory,
+  kCannotReadInput,
+  kCannotLoad,
+  kCutShort,
+  kCutShortKept,
+  kCannotWriteOutput,
+  kOutputIsTerminal,
+  kWouldReplaceInput,
+  kProgress,
+  kClearProgress,
+  kSummary,
+  kSummaryWithSkipped,
+};
+
+// The message's text with each %s filled by the next of fields, in order.
+std::string Format(Message message, std::initializer_list<std::string> fields = {});
+
+}  // namespace bmp2bw
+
+#endif  // BWSHADE_TOOLS_MESSAGES_H

@@ -1,0 +1,245 @@
+// The platform layer on Windows: UTF-8 names become wide ones at every call, so any file name
+// works whatever the ANSI code page. A replacement is flushed with FlushFileBuffers and put in
+// place with MoveFileExW, write-through; an unfinished output is opened with FILE_SHARE_DELETE so
+// that a console interrupt can delete it while it is open.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "tools/pending_outputs.h"
+#include "tools/platform.h"
+
+namespace bmp2bw {
+namespace {
+
+// The longest wide path Windows takes, with its terminating zero.
+constexpr int kWidePathCapacity = 32768;
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+      return EINVAL;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+// UTF-8 to UTF-16 into out (capacity wide characters); false for text that is no UTF-8.
+bool Widen(const char* text, wchar_t* out, int capacity) {
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, capacity) > 0;
+}
+
+std::wstring Wide(const std::string& text, int& error) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), -1, nullptr, 0);
+  if (length <= 0) {
+    error = EINVAL;
+    return std::wstring();
+  }
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), -1, &wide[0], length);
+  wide.pop_back();
+  return wide;
+}
+
+std::string Narrow(const wchar_t* wide) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], length, nullptr, nullptr);
+  text.pop_back();
+  return text;
+}
+
+HANDLE HandleOf(std::FILE* stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+FileFacts FactsOfHandle(HANDLE handle) {
+  FileFacts facts;
+  const DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK) {
+    facts.kind = FileKind::kOther;
+    return facts;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) {
+    facts.error = ErrnoOf(GetLastError());
+    return facts;
+  }
+  facts.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory
+                                                                              : FileKind::kRegular;
+  facts.identity = {
+      information.dwVolumeSerialNumber,
+      static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+  return facts;
+}
+
+BOOL WINAPI EndOnConsoleEvent(DWORD) {
+  RemovePendingOutputs();
+  return FALSE;  // the next handler, the system's, ends the process
+}
+
+}  // namespace
+
+FileFacts FactsOfPath(const std::string& path) {
+  FileFacts facts;
+  const std::wstring wide = Wide(path, facts.error);
+  if (facts.error != 0) return facts;
+  // No access asked for: the file's identity and kind only, directories included.
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int error = ErrnoOf(GetLastError());
+    facts.error = error == ENOENT ? 0 : error;
+    return facts;
+  }
+  facts = FactsOfHandle(handle);
+  CloseHandle(handle);
+  return facts;
+}
+
+FileFacts FactsOfStream(std::FILE* stream) { return FactsOfHandle(HandleOf(stream)); }
+
+std::FILE* OpenForReading(const std::string& path, int& error) {
+  const std::wstring wide = Wide(path, error);
+  if (error != 0) return nullptr;
+  std::FILE* stream = _wfopen(wide.c_str(), L"rb");
+  if (stream == nullptr) error = errno;
+  return stream;
+}
+
+std::FILE* OpenForWriting(const std::string& path, int& error) {
+  const std::wstring wide = Wide(path, error);
+  if (error != 0) return nullptr;
+  std::FILE* stream = _wfopen(wide.c_str(), L"wb");
+  if (stream == nullptr) error = errno;
+  return stream;
+}
+
+bool ResolveLinks(const std::string& path, std::string& target, int&) {
+  // Symbolic links are rare on Windows and need privileges to make: a link is replaced itself.
+  target = path;
+  return true;
+}
+
+std::FILE* CreateNewFile(const std::string& path, const std::string&, int& error) {
+  const std::wstring wide = Wide(path, error);
+  if (error != 0) return nullptr;
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ErrnoOf(GetLastError());
+    return nullptr;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+  if (stream == nullptr) {
+    error = EMFILE;
+    if (descriptor >= 0) {
+      _close(descriptor);
+    } else {
+      CloseHandle(handle);
+    }
+    DeleteFileW(wide.c_str());
+  }
+  return stream;
+}
+
+bool FlushToStorage(std::FILE* stream, int& error) {
+  if (std::fflush(stream) != 0) {
+    error = errno;
+    return false;
+  }
+  if (!FlushFileBuffers(HandleOf(stream))) {
+    error = ErrnoOf(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+std::int64_t SizeOfStream(std::FILE* stream, int& error) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(HandleOf(stream), &size)) {
+    error = ErrnoOf(GetLastError());
+    return -1;
+  }
+  return size.QuadPart;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& target, int& error) {
+  const std::wstring wideFrom = Wide(from, error);
+  const std::wstring wideTarget = Wide(target, error);
+  if (error != 0) return false;
+  if (!MoveFileExW(wideFrom.c_str(), wideTarget.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = ErrnoOf(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+void RemoveFileNow(const char* path) {
+  // Static: the handler may run while the stack of its thread is small.
+  static wchar_t wide[kWidePathCapacity];
+  if (Widen(path, wide, kWidePathCapacity)) DeleteFileW(wide);
+}
+
+std::vector<std::string> ArgumentWords(int, char**) {
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> words(
+      CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  std::vector<std::string> result;
+  for (int i = 1; words != nullptr && i < count; ++i) result.push_back(Narrow(words.get()[i]));
+  return result;
+}
+
+// A console, not any character device: _isatty is true for NUL as well.
+bool IsTerminal(std::FILE* stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(HandleOf(stream), &mode) != 0;
+}
+
+void UseBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+int UsableProcessors() {
+  return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
+
+void KeepBuffersForReuse() {}
+
+void InstallInterruptHandlers() { SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE); }
+
+}  // namespace bmp2bw

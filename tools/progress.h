@@ -1,0 +1,45 @@
+// A batch's progress on a terminal: one redrawn line of files done and files per second, and a
+// summary at the end. Lines of the conversions themselves go through it, so that they never
+// land inside the progress line.
+#ifndef BWSHADE_TOOLS_PROGRESS_H
+#define BWSHADE_TOOLS_PROGRESS_H
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace bmp2bw {
+
+struct BatchCounts {
+  std::size_t converted = 0;
+  std::size_t skipped = 0;
+  std::size_t failed = 0;
+};
+
+class Progress {
+ public:
+  // Shows progress and the summary only when shown is true.
+  Progress(std::FILE* stream, bool shown, std::size_t total, bool countsSkipped);
+
+  // Writes lines of a conversion, clearing the progress line first.
+  void Say(const std::string& lines);
+  // Redraws the line when done has changed and it was last drawn long enough ago, or done is
+  // the total.
+  void Update(std::size_t done);
+  void Finish(const BatchCounts& counts);
+
+ private:
+  std::FILE* stream;
+  bool shown;
+  std::size_t total;
+  bool countsSkipped;
+  bool drawn = false;
+  std::size_t lastDone = 0;
+  std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point lastDrawn;
+};
+
+}  // namespace bmp2bw
+
+#endif  // BWSHADE_TOOLS_PROGRESS_H

@@ -1,0 +1,16 @@
+// Bounds that several parts of bmp2bw share.
+#ifndef BWSHADE_TOOLS_TOOL_LIMITS_H
+#define BWSHADE_TOOLS_TOOL_LIMITS_H
+
+#include <cstddef>
+
+namespace bmp2bw {
+
+// Conversions at one time; each holds at most one unfinished output.
+constexpr int kMostJobs = 256;
+// The longest path (in bytes of UTF-8) whose unfinished output an interrupt can remove.
+constexpr std::size_t kLongestPath = 4095;
+
+}  // namespace bmp2bw
+
+#endif  // BWSHADE_TOOLS_TOOL_LIMITS_H
