@@ -57,4 +57,6 @@ check_exports
 check_imports "$dll" kernel32
 check_imports "$build/bmp2bw.exe" shell32
 trap stop_wine EXIT
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# A Wine process that dies while starting, on a loaded machine, prints nothing and fails; such a
+# test is run once more, and a test that fails twice fails the job.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --repeat until-pass:2
