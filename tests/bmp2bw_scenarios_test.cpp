@@ -22,11 +22,8 @@
 #include <set>
 #include <thread>
 
+#include "bmp2bw_references.h"
 #include "bmp2bw_runner.h"
-#include "bwshade/bwshade.h"
-#include "bwshade/load_report.h"
-#include "bwshade/raster_image.h"
-#include "export/shade_filter.h"
 #include "support/bmp_builder.h"
 
 namespace bwshade::test {
@@ -52,32 +49,6 @@ Bytes Picture(int width, int height) {
 
 Bytes Prefix(const Bytes& bytes, std::size_t length) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
-}
-
-// What the library's export writes for these input bytes.
-Bytes ExportOutput(const Bytes& input) {
-  ScratchDirectory scratch;
-  const std::string in = scratch.Write("in.bmp", input);
-  const std::string out = scratch.File("out.bmp");
-  BMP2BWShade(std::wstring(in.begin(), in.end()).c_str(),
-              std::wstring(out.begin(), out.end()).c_str());
-  return ReadFileBytes(out);
-}
-
-// What the whole-image path makes of bytes read with the common variants: load, shade, save at
-// 24 bits. Empty, with why in `reason`, when that dialect does not load them.
-Bytes WholeImageOutput(const Bytes& input, std::string& reason) {
-  RasterImage image;
-  LoadReport report;
-  if (!image.LoadFromMemory(input.data(), input.size(), report, BmpDialect::kCommonVariants)) {
-    reason = "the common variants do not read this file yet: " + DescribeLoad(report);
-    return {};
-  }
-  ApplyBWShade(image);
-  image.ChangeBitDepth(24);
-  Bytes bytes;
-  image.SaveToMemory(bytes);
-  return bytes;
 }
 
 // An RLE8 picture of width 4 and height 3, row by row bottom up: 4 pixels of index 1, then 2,
@@ -422,27 +393,21 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
        [&] {
          const std::string in = Write("cut.bmp", Rle8Picture(2, false));
          Write("out.bmp", kOld);
-         Scenario setup = Runs({in, File("out.bmp")}, 1,
-                               "cut.bmp: picture cut short: 2 of 3 rows present", {}, "");
-         WholeImageOutput(Rle8Picture(3, true), setup.skip);
-         return setup;
+         return Runs({in, File("out.bmp")}, 1, "cut.bmp: picture cut short: 2 of 3 rows present",
+                     {}, "");
        }},
       {"an early end-of-bitmap escape is a whole picture",
        [&] {
          const Bytes early = Rle8Picture(1, true);
          const std::string in = Write("early.bmp", early);
-         Scenario setup = Runs({in, File("out.bmp")}, 0, "", {}, "");
-         setup.expected.written = {{"out.bmp", WholeImageOutput(early, setup.skip)}};
-         return setup;
+         return Runs({in, File("out.bmp")}, 0, "", {{"out.bmp", WholeImageOutput(early)}}, "");
        }},
       {"a top-down picture converts as the whole-image path converts it",
        [&] {
          Bytes topDown = kInput;
          Put32(topDown, 22, static_cast<std::uint32_t>(-200));
          const std::string in = Write("topdown.bmp", topDown);
-         Scenario setup = Runs({in, File("out.bmp")}, 0, "", {}, "");
-         setup.expected.written = {{"out.bmp", WholeImageOutput(topDown, setup.skip)}};
-         return setup;
+         return Runs({in, File("out.bmp")}, 0, "", {{"out.bmp", WholeImageOutput(topDown)}}, "");
        }},
       {"SIGTERM in the middle of a write keeps the old output and leaves nothing behind",
        [&] {

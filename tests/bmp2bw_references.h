@@ -1,0 +1,43 @@
+// What bmp2bw's outputs are compared with: the export's bytes, and the whole-image path's (load
+// with the common variants, shade, save at 24 bits), each made in a scratch directory of its own.
+#ifndef BWSHADE_TESTS_BMP2BW_REFERENCES_H
+#define BWSHADE_TESTS_BMP2BW_REFERENCES_H
+
+#include <string>
+
+#include "bwshade/bwshade.h"
+#include "bwshade/load_report.h"
+#include "bwshade/raster_image.h"
+#include "export/shade_filter.h"
+#include "support/test_files.h"
+
+namespace bwshade::test {
+
+// What the library's export writes for these input bytes.
+inline Bytes ExportOutput(const Bytes& input) {
+  ScratchDirectory scratch;
+  const std::string in = scratch.Write("in.bmp", input);
+  const std::string out = scratch.File("out.bmp");
+  BMP2BWShade(std::wstring(in.begin(), in.end()).c_str(),
+              std::wstring(out.begin(), out.end()).c_str());
+  return ReadFileBytes(out);
+}
+
+// The converted bytes when the common variants load the whole picture; empty otherwise.
+inline Bytes WholeImageOutput(const Bytes& input) {
+  RasterImage image;
+  LoadReport report;
+  if (!image.LoadFromMemory(input.data(), input.size(), report, BmpDialect::kCommonVariants) ||
+      report.outcome != LoadOutcome::kLoaded) {
+    return {};
+  }
+  ApplyBWShade(image);
+  image.ChangeBitDepth(24);
+  Bytes bytes;
+  image.SaveToMemory(bytes);
+  return bytes;
+}
+
+}  // namespace bwshade::test
+
+#endif  // BWSHADE_TESTS_BMP2BW_REFERENCES_H
