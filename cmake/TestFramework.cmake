@@ -22,3 +22,7 @@ endif()
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${BWSHADE_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Listing a test program's tests starts it under an emulator, and the first start under Wine
+# creates its prefix, which takes longer than CTest's five seconds on a busy machine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_TIMEOUT 300)
