@@ -1,6 +1,7 @@
 # GoogleTest for the test programs. A native build uses the system's; a cross build compiles
 # Debian's GoogleTest sources with the cross compiler, as the system's libraries are for the
 # build machine.
+set(BWSHADE_TEST_DISCOVERY_TIMEOUT 60)
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest)
   if(NOT GTest_FOUND)
@@ -23,6 +24,6 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${BWSHADE_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# Listing a test program's tests starts it under an emulator, and the first start under Wine
-# creates its prefix, which takes longer than CTest's five seconds on a busy machine.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_TIMEOUT 300)
+# Listing a cross-built program's tests starts it under an emulator, and the first start under
+# Wine creates its prefix, which takes longer than CTest's five seconds on a busy machine.
+set(BWSHADE_TEST_DISCOVERY_TIMEOUT 300)
