@@ -131,10 +131,11 @@ LoadReport BmpReader::ReadHeaders() {
   report = LoadReport{};
   if (dialect == BmpDialect::kCommonVariants) {
     report = ReadVariantHeaders(source, layout, headersComplete);
-    if (report.outcome != LoadOutcome::kLoaded) return report;
-  } else if (!ReadStrictHeaders() || !ReadTableAndMasks()) {
-    return report;
+  } else if (ReadStrictHeaders()) {
+    ReadTableAndMasks();
   }
+  report.dialect = dialect;
+  if (report.outcome != LoadOutcome::kLoaded) return report;
   std::size_t blockBytes = 0;
   rowsPerRead = static_cast<int>(
       std::min<std::size_t>({std::max<std::size_t>(1, bufferBytes / layout.rowLength),
@@ -188,7 +189,7 @@ bool BmpReader::ReadStrictHeaders() {
   return true;
 }
 
-bool BmpReader::ReadTableAndMasks() {
+void BmpReader::ReadTableAndMasks() {
   const InfoHeader& infoHeader = layout.infoHeader;
   const std::int64_t pixelOffset = PixelArrayOffset(layout.fileHeader);
   std::int64_t gap = pixelOffset - kHeadersBytes;
@@ -217,7 +218,6 @@ bool BmpReader::ReadTableAndMasks() {
     }
   }
   SkipForward(source, std::max<std::int64_t>(gap, 0));
-  return true;
 }
 
 int BmpReader::ReadPixelRows(Pixel* rows, int maxRows) {

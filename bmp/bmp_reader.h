@@ -49,7 +49,7 @@ class BmpReader {
   class RowDecoder;
 
   bool ReadStrictHeaders();
-  bool ReadTableAndMasks();
+  void ReadTableAndMasks();
   int ReadPlainRows(Pixel* rows, int maxRows);
   int ReadRleRows(Pixel* rows, int maxRows);
   int FillRows(Pixel* rows, int maxRows);

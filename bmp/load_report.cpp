@@ -34,10 +34,19 @@ std::string CompressionName(std::uint32_t compression, std::uint16_t bitCount) {
 
 namespace {
 
+std::string BitsPerPixel(std::uint16_t bitCount) {
+  return std::to_string(bitCount) + (bitCount == 1 ? " bit" : " bits") + " per pixel";
+}
+
 std::string DescribeCompression(const LoadReport& report) {
   const std::string name = CompressionName(report.compression, report.bitCount);
   if (name == "JPEG" || name == "PNG") return "embedded " + name + " images are not read";
-  return name + " at " + std::to_string(report.bitCount) + " bits per pixel is not read";
+  // The variant reading reads 32-bit bit fields but for masks with holes in them.
+  const bool bitFields = report.compression == 3 || report.compression == 6;
+  if (report.dialect == BmpDialect::kCommonVariants && bitFields && report.bitCount == 32) {
+    return name + " whose masks are not each one run of bits are not read";
+  }
+  return name + " at " + BitsPerPixel(report.bitCount) + " is not read";
 }
 
 }  // namespace
@@ -60,8 +69,7 @@ std::string DescribeLoad(const LoadReport& report) {
     case LoadOutcome::kUnsupportedCompression:
       return DescribeCompression(report);
     case LoadOutcome::kUnsupportedBitCount:
-      return std::to_string(report.bitCount) +
-             " bits per pixel are not read (1, 4, 8, 16, 24 or 32 are)";
+      return BitsPerPixel(report.bitCount) + " is not read (1, 4, 8, 16, 24 or 32 bits are)";
     case LoadOutcome::kBadDimensions:
       return "width or height out of range";
     case LoadOutcome::kTooLarge:

@@ -80,11 +80,13 @@ std::vector<ReasonCase> ReasonCases() {
       {"PNG", test::BuildBmp(Picture(4, 4, 0, 5)), LoadOutcome::kUnsupportedCompression,
        "embedded PNG images are not read", 0},
       {"2 bits per pixel", test::BuildBmp(Picture(4, 4, 2)), LoadOutcome::kUnsupportedBitCount,
-       "2 bits per pixel are not read (1, 4, 8, 16, 24 or 32 are)", 0},
+       "2 bits per pixel is not read (1, 4, 8, 16, 24 or 32 bits are)", 0},
       {"width 0", test::BuildBmp(Picture(0, 4, 24)), LoadOutcome::kBadDimensions,
        "width or height out of range", 0},
       {"top-down", test::BuildBmp(Picture(4, -4, 24)), LoadOutcome::kBadDimensions,
        "width or height out of range", 0},
+      {"Huffman 1-D", test::BuildBmp(Picture(4, 4, 1, 3)), LoadOutcome::kUnsupportedCompression,
+       "Huffman 1-D at 1 bit per pixel is not read", 0},
       {"2^20 x 2^20", test::BuildBmp(Picture(1 << 20, 1 << 20, 1)), LoadOutcome::kTooLarge,
        "picture too large (at most 2^28 pixels)", 0},
   };
@@ -109,6 +111,24 @@ TEST(LoadReportTest, EveryKindOfLoadSaysWhatItFound) {
       EXPECT_EQ(plain.LoadFromMemory(c.bytes.data(), c.bytes.size()), loaded);
     }
   }
+}
+
+TEST(LoadReportTest, TheVariantReadingNamesWhatItRefusesOfBitFields) {
+  // Bit fields at 32 bits are read there, but not a mask with a hole in it.
+  BmpFields fields = Picture(1, 1, 32, 3);
+  for (std::uint32_t mask : {0x00FF00FFu, 0x0000FF00u, 0u})
+    test::Append32(fields.afterHeader, mask);
+  fields.pixels = {1, 2, 3, 4};
+  const Bytes bytes = test::BuildBmp(fields);
+  RasterImage image;
+  LoadReport report;
+  EXPECT_FALSE(
+      image.LoadFromMemory(bytes.data(), bytes.size(), report, BmpDialect::kCommonVariants));
+  EXPECT_EQ(report.dialect, BmpDialect::kCommonVariants);
+  EXPECT_EQ(DescribeLoad(report),
+            "bit fields whose masks are not each one run of bits are not read");
+  image.LoadFromMemory(bytes.data(), bytes.size(), report);
+  EXPECT_EQ(DescribeLoad(report), "bit fields at 32 bits per pixel is not read");
 }
 
 TEST(LoadReportTest, AFileThatCannotBeOpenedGivesTheSystemsReason) {

@@ -53,6 +53,7 @@ struct LoadReport {
   std::uint32_t headerSize = 0;  // biSize as read
   std::uint16_t bitCount = 0;
   std::uint32_t compression = 0;
+  BmpDialect dialect = BmpDialect::kStrict;  // the reading that made the report
 
   // True when the picture was read, in full or cut short.
   bool Loaded() const {
