@@ -235,18 +235,18 @@ def print_targets(runner):
 
     for name in (PHOTO, LARGE):
         check("export / floor on %s" % name,
-              quotient((name, "export (export_host)"), (name, "streaming floor")), 1.0, False)
+              quotient((name, "export (export_host)"), (name, "streaming floor")), 0.8, False)
     check("stb_image / export on %s" % PHOTO,
-          quotient((PHOTO, "stb_image equivalent"), (PHOTO, "export (export_host)")), 3, True)
-    # The 2 MiB allowance is for the process itself, so the limit means something for big pictures.
+          quotient((PHOTO, "stb_image equivalent"), (PHOTO, "export (export_host)")), 5, True)
+    check("export / cp on %s (close to cp)" % PHOTO,
+          quotient((PHOTO, "export (export_host)"), (PHOTO, "cp (copy only)")), 2, False)
+    # The export streams: its peak memory must not grow with the picture.
     for name in (PHOTO, LARGE):
         run = runner.results.get((name, "export (export_host)"))
-        width, height = make_inputs.INPUTS[name][:2]
         if run and run[1] is not None:
-            limit = 1.1 * 4 * width * height + 2 * MIB
             peak = run[1] * 1024
-            print("  export peak memory on %s: %.1f MiB, limit %.1f MiB: %s"
-                  % (name, peak / MIB, limit / MIB, "met" if peak <= limit else "NOT met"))
+            print("  export peak memory on %s: %.1f MiB, limit 8 MiB: %s"
+                  % (name, peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
     check("Pillow quantize / 8-bit save", quotient("pillow quantize", "palette save"), 2, True)
     check("Pillow bilinear / Rescale 'P' 200", quotient("pillow 200", "rescale 200"), 2, True)
     check("Pillow bilinear / Rescale 'P' 50", quotient("pillow 50", "rescale 50"), 3, True)
