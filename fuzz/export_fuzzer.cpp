@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return -1;
   const auto form = static_cast<PathForm>(data[0] % static_cast<int>(PathForm::kCount));
   input.Write(data + 1, size - 1);
-  if (bwshade::fuzz::AnnouncesLargeImage(data, size, kMaxConvertedPixels)) return -1;
+  if (bwshade::fuzz::AnnouncesLargeImage(data + 1, size - 1, kMaxConvertedPixels)) return -1;
   std::remove(output.Path().c_str());
 
   const std::wstring wideInput = Widen(input.Path());
