@@ -1,10 +1,16 @@
 // The bwshade image module: an in-memory raster image with colour table and resolution, BMP
-// reading and writing at 1, 4, 8, 16, 24 and 32 bits per pixel, nearest-colour tables, bilinear
-// rescaling, pixel and region copy, and header queries. Everything lives in namespace bwshade.
+// reading and writing at 1, 4, 8, 16, 24 and 32 bits per pixel, row by row or whole, nearest-colour
+// tables and dithering, bilinear rescaling, pixel and region copy, and header queries. Everything
+// lives in namespace bwshade.
 #ifndef BWSHADE_IMAGE_H
 #define BWSHADE_IMAGE_H
 
 #include "bwshade/bmp_format.h"
+#include "bwshade/bmp_rows.h"
+#include "bwshade/bmp_save_options.h"
+#include "bwshade/dither.h"
+#include "bwshade/image_limits.h"
+#include "bwshade/load_report.h"
 #include "bwshade/pixel.h"
 #include "bwshade/pixel_copy.h"
 #include "bwshade/raster_image.h"

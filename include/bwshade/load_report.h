@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "bwshade/image_limits.h"
+
 namespace bwshade {
 
 // Which BMP files a load reads. kStrict is what LoadFromFile and the export read: uncompressed
@@ -61,8 +63,19 @@ struct LoadReport {
   }
 };
 
+// What a load reads and how large a picture it takes: a picture of more than maxPixels pixels is
+// kTooLarge before anything is allocated (values above kMaxImagePixels act as it, below 1 as 1).
+struct LoadOptions {
+  BmpDialect dialect = BmpDialect::kStrict;
+  std::int64_t maxPixels = kMaxImagePixels;
+};
+
 // The name of a BMP compression value at a bit count: "RLE8", "bit fields", "JPEG", "PNG", ...
 std::string CompressionName(std::uint32_t compression, std::uint16_t bitCount);
+// The same name as the header kind means it (headerSize 12 to 64 for OS/2, 40 and over for
+// Windows): 4 is "RLE24" behind OS/2 2.x headers and "JPEG" behind Windows headers.
+std::string CompressionName(std::uint32_t compression, std::uint16_t bitCount,
+                            std::uint32_t headerSize);
 // One English phrase for a report, such as "picture cut short: 12 of 480 rows present" or
 // "embedded PNG images are not read".
 std::string DescribeLoad(const LoadReport& report);

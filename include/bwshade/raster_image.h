@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bwshade/bmp_save_options.h"
+#include "bwshade/image_limits.h"
 #include "bwshade/load_report.h"
 #include "bwshade/pixel.h"
 
@@ -16,11 +18,6 @@ namespace bwshade {
 
 class ByteSource;
 class ByteSink;
-
-// Size limit of every image: at most kMaxImagePixels pixels (1 GiB of pixel storage) and a width
-// below kMaxImageWidth, so that a row of 32-bit pixels stays within the signed 32-bit range.
-constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
-constexpr std::int32_t kMaxImageWidth = std::int32_t{1} << 26;
 
 // base raised to exponent in wrapping 32-bit arithmetic; 1 when exponent <= 0.
 int IntegerPower(int base, int exponent);
@@ -36,8 +33,14 @@ class RasterImage {
   // dots per inch, so an unset source resolution becomes 3780 and the copy's may differ by one.
   // Without storage for the source's size the copy stays 1 x 1 (its top-left pixel) instead.
   RasterImage(RasterImage& source);
+  // The same copy without touching the source: an unset source resolution is read as 3780.
+  RasterImage(const RasterImage& source);
+  // Replaces this image by such a copy of source.
+  RasterImage& operator=(const RasterImage& source);
+  // Takes source's pixels, table and resolution; source is left a valid 1 x 1 image.
+  RasterImage(RasterImage&& source) noexcept;
+  RasterImage& operator=(RasterImage&& source) noexcept;
   ~RasterImage();
-  RasterImage& operator=(const RasterImage&) = delete;
 
   int Width() const;
   int Height() const;
@@ -95,11 +98,20 @@ class RasterImage {
   bool LoadFromMemory(const std::uint8_t* data, std::size_t size);
   bool LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                       BmpDialect dialect = BmpDialect::kStrict);
+  // The loads with limits of the caller's: a picture of more than options.maxPixels pixels is
+  // kTooLarge before anything is allocated.
+  bool LoadFromFile(const char* path, LoadReport& report, const LoadOptions& options);
+  bool LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
+                      const LoadOptions& options);
   // Writes the image as a BMP file at its depth; false when any byte could not be written.
   // An indexed image without colour table is given the standard table first.
   bool SaveToFile(const char* path);
   // Replaces bytes by the file SaveToFile writes; false (bytes emptied) without the memory.
   bool SaveToMemory(std::vector<std::uint8_t>& bytes);
+  // The saves in the forms of options (bwshade/bmp_save_options.h); BmpSaveOptions{} writes
+  // exactly what the forms above write.
+  bool SaveToFile(const char* path, const BmpSaveOptions& options);
+  bool SaveToMemory(std::vector<std::uint8_t>& bytes, const BmpSaveOptions& options);
 
   // Row routines: (row bytes, buffer length in bytes, image row y with 0 <= y < Height()). Each
   // returns false, touching nothing, when the buffer is too short for the width. Decoders look

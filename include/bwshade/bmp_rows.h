@@ -1,0 +1,86 @@
+// Reading and writing a BMP picture row by row, in memory of a few rows whatever its size. These
+// are the codec that the loads, the saves and the export use themselves.
+#ifndef BWSHADE_BMP_ROWS_H
+#define BWSHADE_BMP_ROWS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bwshade/bmp_save_options.h"
+#include "bwshade/load_report.h"
+#include "bwshade/pixel.h"
+
+namespace bwshade {
+
+// Reads a picture's headers on construction, then its rows in file order as whole pixels.
+class BmpRowReader {
+ public:
+  BmpRowReader(const char* path, const LoadOptions& options);
+  BmpRowReader(const std::uint8_t* data, std::size_t size, const LoadOptions& options);
+  // Reads from the stream's current position; the stream stays the caller's.
+  BmpRowReader(std::FILE* stream, const LoadOptions& options);
+  ~BmpRowReader();
+  BmpRowReader(const BmpRowReader&) = delete;
+  BmpRowReader& operator=(const BmpRowReader&) = delete;
+
+  // After construction: kLoaded when rows can be read, else why not. After the last row:
+  // kLoaded, or kRowsCutShort with the rows present.
+  const LoadReport& Report() const;
+  // The picture as a load would give it.
+  int Width() const;
+  int Height() const;
+  int BitDepth() const;
+  int PaletteSize() const;
+  Pixel PaletteEntry(int index) const;
+  // Pixels per metre as the file holds them (0: unset).
+  int HorizontalResolution() const;
+  int VerticalResolution() const;
+  // The next rows in file order, Width() pixels each, at most maxRows; 0 after the last.
+  int ReadRows(Pixel* rows, int maxRows);
+  // The image row (0 at the top) of the fileRow-th row read.
+  int RowY(int fileRow) const;
+
+ private:
+  class State;
+  std::unique_ptr<State> state;
+};
+
+// Writes a picture row by row: the rows come in file order (bottom row first; top row first with
+// options.topDown), width pixels each.
+class BmpRowWriter {
+ public:
+  // depth 1, 4 or 8 takes the table of palette (at least 2^depth entries; nearest colours as
+  // NearestPaletteIndex); 16, 24 and 32 take none (nullptr).
+  BmpRowWriter(const char* path, int width, int height, int depth, const Pixel* palette,
+               const BmpSaveOptions& options);
+  BmpRowWriter(std::vector<std::uint8_t>& bytes, int width, int height, int depth,
+               const Pixel* palette, const BmpSaveOptions& options);
+  // Writes from the stream's current position; the stream stays the caller's.
+  BmpRowWriter(std::FILE* stream, int width, int height, int depth, const Pixel* palette,
+               const BmpSaveOptions& options);
+  ~BmpRowWriter();
+  BmpRowWriter(const BmpRowWriter&) = delete;
+  BmpRowWriter& operator=(const BmpRowWriter&) = delete;
+
+  // Before the first row: the resolution in pixels per metre written in the header, as a save
+  // writes an image's (0: unset). The default is unset.
+  void SetResolution(int horizontal, int vertical);
+  bool WriteRows(const Pixel* rows, int count);
+  // Uncompressed forms on a seekable output: rows placed at their own offset, in any order.
+  bool WriteRowsAt(int fileRow, const Pixel* rows, int count);
+  // True when every row was given and every byte written and flushed; the bytes are those that
+  // SaveToFile writes for the same image, resolution and options. Without it (or when it fails)
+  // the output holds what was written so far.
+  bool Finish();
+
+ private:
+  class State;
+  std::unique_ptr<State> state;
+};
+
+}  // namespace bwshade
+
+#endif  // BWSHADE_BMP_ROWS_H
