@@ -14,16 +14,16 @@
 #include <algorithm>
 #include <new>
 
+#include "bmp/bit_depths.h"
 #include "bmp/header_fields.h"
 #include "bmp/masked_rows.h"
 #include "bmp/rle_rows.h"
 #include "bmp/row_codecs.h"
 #include "bmp/row_layout.h"
+#include "bmp/size_arithmetic.h"
+#include "bmp/standard_palettes.h"
 #include "bmp/variant_headers.h"
-#include "bwshade/raster_image.h"
-#include "image/bit_depths.h"
-#include "image/size_arithmetic.h"
-#include "image/standard_palettes.h"
+#include "bwshade/image_limits.h"
 
 namespace bwshade {
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
+#include "bmp/bit_depths.h"
 #include "bmp/header_fields.h"
 #include "bmp/row_codecs.h"
 #include "bmp/row_layout.h"
-#include "bwshade/raster_image.h"
-#include "image/bit_depths.h"
-#include "image/size_arithmetic.h"
+#include "bmp/size_arithmetic.h"
+#include "bwshade/image_limits.h"
 
 namespace bwshade {
 namespace {

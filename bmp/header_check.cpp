@@ -1,10 +1,10 @@
 // The one judgement of a file's headers, used by the load and by hosts that check first.
+#include "bmp/bit_depths.h"
 #include "bmp/file_stream.h"
 #include "bmp/header_fields.h"
 #include "bmp/row_layout.h"
 #include "bwshade/bmp_format.h"
-#include "bwshade/raster_image.h"
-#include "image/bit_depths.h"
+#include "bwshade/image_limits.h"
 
 namespace bwshade {
 

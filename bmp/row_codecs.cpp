@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "bmp/nearest_colour_search.h"
-#include "image/size_arithmetic.h"
+#include "bmp/size_arithmetic.h"
 
 // 24-bit pixels are moved as words with blue in the low byte.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__

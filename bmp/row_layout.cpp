@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "image/size_arithmetic.h"
+#include "bmp/size_arithmetic.h"
 
 namespace bwshade {
 

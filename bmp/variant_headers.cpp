@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstdint>
 
+#include "bmp/bit_depths.h"
 #include "bmp/header_fields.h"
 #include "bmp/masked_rows.h"
 #include "bmp/row_layout.h"
-#include "bwshade/raster_image.h"
-#include "image/bit_depths.h"
+#include "bwshade/image_limits.h"
 
 namespace bwshade {
 namespace {

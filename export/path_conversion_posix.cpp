@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <new>
 
+#include "bmp/size_arithmetic.h"
 #include "export/path_conversion.h"
-#include "image/size_arithmetic.h"
 
 namespace bwshade {
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "bmp/bmp_writer.h"
+#include "bmp/size_arithmetic.h"
 #include "export/shade_filter.h"
-#include "image/size_arithmetic.h"
 
 namespace bwshade {
 namespace {

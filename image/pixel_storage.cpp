@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "image/size_arithmetic.h"
+#include "bmp/size_arithmetic.h"
 
 // AddressSanitizer checks bounds only on its own heap, so instrumented builds keep every store
 // there; 32-bit address space is too scarce to round stores up to huge pages.

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <new>
 
-#include "image/bit_depths.h"
+#include "bmp/bit_depths.h"
+#include "bmp/size_arithmetic.h"
 #include "image/pixel_storage.h"
-#include "image/size_arithmetic.h"
 
 namespace bwshade {
 namespace {
@@ -29,11 +29,6 @@ std::size_t StoredPixels(int width, int height) {
 }
 
 }  // namespace
-
-bool IsStorableSize(int width, int height) {
-  if (width < 1 || height < 1 || width >= kMaxImageWidth) return false;
-  return std::int64_t{width} * height <= kMaxImagePixels;
-}
 
 RasterImage::RasterImage()
     : bitDepth(24),

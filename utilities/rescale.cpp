@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "image/size_arithmetic.h"
+#include "bmp/size_arithmetic.h"
 
 namespace bwshade {
 namespace {

@@ -19,12 +19,6 @@ namespace bwshade {
 class ByteSource;
 class ByteSink;
 
-// base raised to exponent in wrapping 32-bit arithmetic; 1 when exponent <= 0.
-int IntegerPower(int base, int exponent);
-
-// True when a width x height image is within the size limit (both sides at least 1).
-bool IsStorableSize(int width, int height);
-
 class RasterImage {
  public:
   // A 24-bit 1 x 1 image without colour table, its pixel white with alpha 0, resolution unset.

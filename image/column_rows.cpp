@@ -1,4 +1,4 @@
-#include "bmp/column_rows.h"
+#include "image/column_rows.h"
 
 #include <algorithm>
 #include <cstddef>

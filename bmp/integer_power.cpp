@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "bwshade/raster_image.h"
+#include "bwshade/image_limits.h"
 
 namespace bwshade {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bmp/bit_depths.h"
 #include "bmp/row_codecs.h"
 #include "bwshade/raster_image.h"
-#include "image/bit_depths.h"
 
 namespace bwshade {
 namespace {

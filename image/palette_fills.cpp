@@ -1,9 +1,14 @@
-// The grey ramp colour table.
+// The standard and the grey ramp colour tables of an image.
 #include <cstdint>
 
+#include "bmp/standard_palettes.h"
 #include "bwshade/raster_image.h"
 
 namespace bwshade {
+
+bool RasterImage::FillStandardPalette() {
+  return palette != nullptr && FillStandardTable(bitDepth, palette);
+}
 
 bool RasterImage::FillGreyPalette() {
   // A table exists exactly at 1, 4 and 8 bits.

@@ -1,6 +1,6 @@
 // The one place where sizes taken from files or callers are multiplied.
-#ifndef BWSHADE_IMAGE_SIZE_ARITHMETIC_H
-#define BWSHADE_IMAGE_SIZE_ARITHMETIC_H
+#ifndef BWSHADE_BMP_SIZE_ARITHMETIC_H
+#define BWSHADE_BMP_SIZE_ARITHMETIC_H
 
 #include <cstddef>
 #include <cstdint>
@@ -26,4 +26,4 @@ Element* RowAt(Element* block, std::size_t rowLength, int row) {
 
 }  // namespace bwshade
 
-#endif  // BWSHADE_IMAGE_SIZE_ARITHMETIC_H
+#endif  // BWSHADE_BMP_SIZE_ARITHMETIC_H

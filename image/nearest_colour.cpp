@@ -1,7 +1,7 @@
 // The plain nearest colour scan of an image's colour table.
+#include "bmp/bit_depths.h"
 #include "bmp/nearest_colour_search.h"
 #include "bwshade/raster_image.h"
-#include "image/bit_depths.h"
 
 namespace bwshade {
 

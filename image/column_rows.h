@@ -3,8 +3,8 @@
 // Pixels are stored column by column while files hold rows, so every row touches every column.
 // Moving several rows at once in tiles of columns lets each column take a run of pixels per
 // visit while the rows being read stay within the caches.
-#ifndef BWSHADE_BMP_COLUMN_ROWS_H
-#define BWSHADE_BMP_COLUMN_ROWS_H
+#ifndef BWSHADE_IMAGE_COLUMN_ROWS_H
+#define BWSHADE_IMAGE_COLUMN_ROWS_H
 
 #include "bwshade/raster_image.h"
 
@@ -17,4 +17,4 @@ void GatherRows(const RasterImage& image, Pixel* rows, int count, int firstY, in
 
 }  // namespace bwshade
 
-#endif  // BWSHADE_BMP_COLUMN_ROWS_H
+#endif  // BWSHADE_IMAGE_COLUMN_ROWS_H

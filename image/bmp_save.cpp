@@ -4,12 +4,12 @@
 #include <memory>
 #include <new>
 
+#include "bmp/bit_depths.h"
 #include "bmp/bmp_writer.h"
-#include "bmp/column_rows.h"
 #include "bmp/file_stream.h"
+#include "bmp/size_arithmetic.h"
 #include "bwshade/raster_image.h"
-#include "image/bit_depths.h"
-#include "image/size_arithmetic.h"
+#include "image/column_rows.h"
 
 namespace bwshade {
 

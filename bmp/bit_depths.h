@@ -1,6 +1,6 @@
 // The bit depths an image can have, and those that go through a colour table.
-#ifndef BWSHADE_IMAGE_BIT_DEPTHS_H
-#define BWSHADE_IMAGE_BIT_DEPTHS_H
+#ifndef BWSHADE_BMP_BIT_DEPTHS_H
+#define BWSHADE_BMP_BIT_DEPTHS_H
 
 #include "bwshade/pixel.h"
 
@@ -19,4 +19,4 @@ inline int HeldTableEntries(const Pixel* palette, int depth) {
 
 }  // namespace bwshade
 
-#endif  // BWSHADE_IMAGE_BIT_DEPTHS_H
+#endif  // BWSHADE_BMP_BIT_DEPTHS_H

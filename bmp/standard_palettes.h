@@ -1,6 +1,6 @@
 // The standard colour tables of the indexed depths, for images and for the BMP reader alike.
-#ifndef BWSHADE_IMAGE_STANDARD_PALETTES_H
-#define BWSHADE_IMAGE_STANDARD_PALETTES_H
+#ifndef BWSHADE_BMP_STANDARD_PALETTES_H
+#define BWSHADE_BMP_STANDARD_PALETTES_H
 
 #include "bwshade/pixel.h"
 
@@ -11,4 +11,4 @@ bool FillStandardTable(int bitDepth, Pixel* table);
 
 }  // namespace bwshade
 
-#endif  // BWSHADE_IMAGE_STANDARD_PALETTES_H
+#endif  // BWSHADE_BMP_STANDARD_PALETTES_H

@@ -1,9 +1,7 @@
 // The standard colour tables that ChangeBitDepth installs at 1, 4 and 8 bits per pixel.
-#include "image/standard_palettes.h"
+#include "bmp/standard_palettes.h"
 
 #include <cstdint>
-
-#include "bwshade/raster_image.h"
 
 namespace bwshade {
 namespace {
@@ -56,10 +54,6 @@ bool FillStandardTable(int bitDepth, Pixel* table) {
     default:
       return false;
   }
-}
-
-bool RasterImage::FillStandardPalette() {
-  return palette != nullptr && FillStandardTable(bitDepth, palette);
 }
 
 }  // namespace bwshade
