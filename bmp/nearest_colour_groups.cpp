@@ -70,26 +70,25 @@ std::uint8_t Sse2Search(const CandidateGroup* groups, int count, const Pixel& co
   return static_cast<std::uint8_t>(_mm_cvtsi128_si32(best));
 }
 
-__attribute__((target("avx2"))) __m256i Avx2Bytes(const std::uint8_t* bytes) {
-  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+__attribute__((target("avx2"))) __m128i Bytes(const std::uint8_t* bytes) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
 }
 
-// All eight candidates in one register.
+// All eight candidates in one register, their channels paired as the SSE2 search pairs them.
 __attribute__((target("avx2"))) std::uint8_t Avx2Search(const CandidateGroup* groups, int count,
                                                         const Pixel& colour) {
-  const __m256i colourBlue = _mm256_set1_epi32(colour.blue);
-  const __m256i colourGreen = _mm256_set1_epi32(colour.green);
+  const __m256i colourBlueGreen = _mm256_set1_epi32(colour.blue | colour.green << 16);
   const __m256i colourRed = _mm256_set1_epi32(colour.red);
   __m256i best = _mm256_set1_epi32(0x7FFFFFFF);
   for (int g = 0; g < count; ++g) {
-    const __m256i blue = _mm256_sub_epi32(Avx2Bytes(groups[g].blue), colourBlue);
-    const __m256i green = _mm256_sub_epi32(Avx2Bytes(groups[g].green), colourGreen);
-    const __m256i red = _mm256_sub_epi32(Avx2Bytes(groups[g].red), colourRed);
-    const __m256i distance = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(blue, blue), _mm256_mullo_epi32(green, green)),
-        _mm256_mullo_epi32(red, red));
-    best = _mm256_min_epi32(
-        best, _mm256_or_si256(_mm256_slli_epi32(distance, 8), Avx2Bytes(groups[g].index)));
+    const __m256i near = _mm256_sub_epi16(
+        _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(Bytes(groups[g].blue), Bytes(groups[g].green))),
+        colourBlueGreen);
+    const __m256i far = _mm256_sub_epi16(_mm256_cvtepu8_epi32(Bytes(groups[g].red)), colourRed);
+    const __m256i distance =
+        _mm256_add_epi32(_mm256_madd_epi16(near, near), _mm256_madd_epi16(far, far));
+    best = _mm256_min_epi32(best, _mm256_or_si256(_mm256_slli_epi32(distance, 8),
+                                                  _mm256_cvtepu8_epi32(Bytes(groups[g].index))));
   }
   __m128i least = _mm_min_epi32(_mm256_castsi256_si128(best), _mm256_extracti128_si256(best, 1));
   least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));

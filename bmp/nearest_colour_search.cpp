@@ -357,4 +357,12 @@ std::uint8_t NearestColourSearch::Find(const Pixel& colour) {
   return state != nullptr ? state->Find(colour) : ScanNearestEntry(table, count, colour);
 }
 
+void NearestColourSearch::FindEach(const Pixel* colours, int colourCount, std::uint8_t* indices) {
+  if (state == nullptr) {
+    for (int i = 0; i < colourCount; ++i) indices[i] = ScanNearestEntry(table, count, colours[i]);
+    return;
+  }
+  for (int i = 0; i < colourCount; ++i) indices[i] = state->Find(colours[i]);
+}
+
 }  // namespace bwshade
