@@ -66,6 +66,26 @@ void BM_SavePhotographAt8BitsOwnTable(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
 }
+
+// A small picture whose every save meets its table anew (an entry's alpha, which no search reads,
+// changes each time), as a process that saves one small picture does: the search must cost it
+// no more than it saves.
+void BM_SaveSmallPictureAt8Bits(benchmark::State& state) {
+  RasterImage image;
+  image.Resize(64, 64);
+  PaintPhotograph(image);
+  image.ChangeBitDepth(8);
+  const std::string path = ScratchPath("small8.bmp");
+  int pass = 0;
+  for (auto _ : state) {
+    Pixel entry = image.PaletteEntry(255);
+    entry.alpha = static_cast<std::uint8_t>(pass++ % 2);
+    image.SetPaletteEntry(255, entry);
+    if (!image.SaveToFile(path.c_str())) state.SkipWithError("save failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 64 * 64);
+}
+
 void BM_SavePhotographAt4Bits(benchmark::State& state) { SaveAtDepth(state, 4, "4"); }
 void BM_SavePhotographAt1Bit(benchmark::State& state) { SaveAtDepth(state, 1, "1"); }
 
@@ -103,6 +123,7 @@ void BM_NearestColourSearchAt8Bits(benchmark::State& state) {
 
 BENCHMARK(BM_SavePhotographAt8Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt8BitsOwnTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSmallPictureAt8Bits);
 BENCHMARK(BM_SavePhotographAt4Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt1Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestPaletteIndexAt8Bits);
