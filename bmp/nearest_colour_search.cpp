@@ -274,6 +274,12 @@ std::uint8_t ScanNearestEntry(const Pixel* table, int count, const Pixel& colour
   return static_cast<std::uint8_t>(nearest);
 }
 
+#if defined(__GNUC__)
+#define BWSHADE_SELDOM __attribute__((noinline, cold))
+#else
+#define BWSHADE_SELDOM
+#endif
+
 struct NearestColourSearch::State {
   int count = -1;  // no table yet
   Pixel table[kMaxEntries];
@@ -281,7 +287,6 @@ struct NearestColourSearch::State {
   int distinct[kMaxEntries];     // FirstOccurrences of the table
   std::unique_ptr<Cells> cells;  // null without memory for it
   const CellEdges* edges = &kUniformCells;
-  GroupSearch nearestInGroups = GroupSearchOfThisMachine();
 
   bool Holds(const Pixel* newTable, int newCount) const {
     return count == newCount &&
@@ -309,7 +314,7 @@ struct NearestColourSearch::State {
     return cells->regionCount[region];
   }
 
-  std::uint32_t ChooseCell(int cellNumber) {
+  BWSHADE_SELDOM std::uint32_t ChooseCell(int cellNumber) {
     const std::uint8_t* regionCandidates = nullptr;
     const int regionKept = RegionCandidates(CellEdges::RegionOf(cellNumber), regionCandidates);
     const Box cell = edges->CellBox(cellNumber);
@@ -325,7 +330,9 @@ struct NearestColourSearch::State {
     return GroupsCell(first, GroupsFor(kept));
   }
 
-  std::uint8_t Find(const Pixel& colour) {
+  // The answer for colour, nearest searching the groups.
+  template <typename GroupNearest>
+  std::uint8_t Find(const Pixel& colour, GroupNearest nearest) {
     const int cellNumber = edges->CellOf(colour);
     std::uint32_t& cell = cells->cell[cellNumber];
     if (cell == kUnchosen) cell = ChooseCell(cellNumber);
@@ -333,13 +340,67 @@ struct NearestColourSearch::State {
       case kOneEntry:
         return static_cast<std::uint8_t>(CellValue(cell));
       case kGroups:
-        return nearestInGroups(cells->groups.get() + (CellValue(cell) >> kGroupCountBits),
-                               static_cast<int>(CellValue(cell) & 0xFFu), colour);
+        return nearest(cells->groups.get() + (CellValue(cell) >> kGroupCountBits),
+                       static_cast<int>(CellValue(cell) & 0xFFu), colour);
       default:
         return ScanNearestEntry(table, count, colour);
     }
   }
 };
+
+namespace {
+
+#if defined(__GNUC__)
+#define BWSHADE_WHOLE_LOOP __attribute__((flatten))
+#else
+#define BWSHADE_WHOLE_LOOP
+#endif
+
+// The row loops, each of one instruction set with its group search taken in, so that a pixel pays
+// no call.
+using RowSearch = void (*)(NearestColourSearch::State& state, const Pixel* colours, int count,
+                           std::uint8_t* indices);
+
+template <typename GroupNearest>
+void FindEachWith(NearestColourSearch::State& state, const Pixel* colours, int count,
+                  std::uint8_t* indices, GroupNearest nearest) {
+  for (int i = 0; i < count; ++i) indices[i] = state.Find(colours[i], nearest);
+}
+
+#if BWSHADE_GROUPS_X86
+BWSHADE_WHOLE_LOOP void FindEachSse2(NearestColourSearch::State& state, const Pixel* colours,
+                                     int count, std::uint8_t* indices) {
+  FindEachWith(state, colours, count, indices, Sse2Search);
+}
+
+__attribute__((target("avx2"))) BWSHADE_WHOLE_LOOP void FindEachAvx2(
+    NearestColourSearch::State& state, const Pixel* colours, int count, std::uint8_t* indices) {
+  FindEachWith(state, colours, count, indices,
+               [](const CandidateGroup* groups, int groupCount, const Pixel& colour) {
+                 return Avx2Search(groups, groupCount, colour);
+               });
+}
+
+RowSearch RowSearchOfThisMachine() { return ThisMachineHasAvx2() ? FindEachAvx2 : FindEachSse2; }
+
+// A single colour pays a call anyway: the search every x86-64 runs.
+constexpr GroupSearch kBaselineSearch = Sse2Search;
+#else
+#if BWSHADE_GROUPS_NEON
+constexpr GroupSearch kBaselineSearch = NeonSearch;
+#else
+constexpr GroupSearch kBaselineSearch = PlainSearch;
+#endif
+
+BWSHADE_WHOLE_LOOP void FindEachBaseline(NearestColourSearch::State& state, const Pixel* colours,
+                                         int count, std::uint8_t* indices) {
+  FindEachWith(state, colours, count, indices, kBaselineSearch);
+}
+
+RowSearch RowSearchOfThisMachine() { return FindEachBaseline; }
+#endif
+
+}  // namespace
 
 NearestColourSearch& NearestColourSearch::ForTable(const Pixel* table, int count) {
   // Each thread its own state and memory, so that nothing is shared between threads.
@@ -354,15 +415,18 @@ NearestColourSearch& NearestColourSearch::ForTable(const Pixel* table, int count
 
 std::uint8_t NearestColourSearch::Find(const Pixel& colour) {
   // Without memory for the cells, the plain scan gives the same answers.
-  return state != nullptr ? state->Find(colour) : ScanNearestEntry(table, count, colour);
+  return state != nullptr ? state->Find(colour, kBaselineSearch)
+                          : ScanNearestEntry(table, count, colour);
 }
 
 void NearestColourSearch::FindEach(const Pixel* colours, int colourCount, std::uint8_t* indices) {
+  // Without memory for the cells, the plain scan gives the same answers.
   if (state == nullptr) {
     for (int i = 0; i < colourCount; ++i) indices[i] = ScanNearestEntry(table, count, colours[i]);
     return;
   }
-  for (int i = 0; i < colourCount; ++i) indices[i] = state->Find(colours[i]);
+  static const RowSearch rowSearch = RowSearchOfThisMachine();
+  rowSearch(*state, colours, colourCount, indices);
 }
 
 }  // namespace bwshade
