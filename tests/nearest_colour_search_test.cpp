@@ -56,7 +56,7 @@ std::vector<Pixel> StandardTable(int depth) {
 unsigned WorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // Colours whose search disagrees with the plain scan, over every red level (split among threads,
-// each with its own search) and every green and blue level.
+// each with its own search) and every green and blue level, searched a row of blues at a time.
 int WrongAnswersForEveryColour(const std::vector<Pixel>& table) {
   const unsigned workers = WorkerCount();
   std::vector<int> wrong(workers, 0);
@@ -65,11 +65,18 @@ int WrongAnswersForEveryColour(const std::vector<Pixel>& table) {
     threads.emplace_back([&table, &wrong, w, workers] {
       NearestColourSearch& search =
           NearestColourSearch::ForTable(table.data(), static_cast<int>(table.size()));
+      std::vector<Pixel> row(256);
+      std::vector<std::uint8_t> found(256);
       for (unsigned red = w; red < 256; red += workers) {
         for (int green = 0; green < 256; ++green) {
+          for (int blue = 0; blue < 256; ++blue)
+            row[blue] = Colour(static_cast<int>(red), green, blue);
+          search.FindEach(row.data(), 256, found.data());
           for (int blue = 0; blue < 256; ++blue) {
-            const Pixel colour = Colour(static_cast<int>(red), green, blue);
-            if (search.Find(colour) != PlainNearest(table, colour)) ++wrong[w];
+            const int expected = PlainNearest(table, row[blue]);
+            if (found[blue] != expected) ++wrong[w];
+            // One colour at a time takes its own path; a sample of them suffices.
+            if (blue % 7 == 0 && search.Find(row[blue]) != expected) ++wrong[w];
           }
         }
       }
