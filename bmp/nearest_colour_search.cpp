@@ -108,7 +108,7 @@ bool Outranks(const EndDistances& other, int otherIndex, const EndDistances& ent
 // Leaves out of candidates (in index order) every entry that another one beats all over the box:
 // beating is transitive, so whatever is nearest somewhere stays, in order.
 int KeepUnbeaten(const Box& box, const Pixel* table, std::uint8_t* candidates, int count) {
-  EndDistances ends[kMaxEntries] = {};
+  EndDistances ends[kMaxEntries];
   for (int k = 0; k < count; ++k) ends[k] = EndDistancesOf(box, table[candidates[k]]);
   bool beaten[kMaxEntries] = {};
   for (int k = 0; k < count; ++k) {
