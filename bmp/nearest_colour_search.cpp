@@ -330,12 +330,9 @@ struct NearestColourSearch::State {
     return GroupsCell(first, GroupsFor(kept));
   }
 
-  // The answer for colour, nearest searching the groups.
+  // The answer for colour from the word of its cell, nearest searching the groups.
   template <typename GroupNearest>
-  std::uint8_t Find(const Pixel& colour, GroupNearest nearest) {
-    const int cellNumber = edges->CellOf(colour);
-    std::uint32_t& cell = cells->cell[cellNumber];
-    if (cell == kUnchosen) cell = ChooseCell(cellNumber);
+  std::uint8_t Answer(std::uint32_t cell, const Pixel& colour, GroupNearest nearest) const {
     switch (KindOf(cell)) {
       case kOneEntry:
         return static_cast<std::uint8_t>(CellValue(cell));
@@ -361,10 +358,17 @@ namespace {
 using RowSearch = void (*)(NearestColourSearch::State& state, const Pixel* colours, int count,
                            std::uint8_t* indices);
 
+// The cell edges and words are held here, since a store of an index could alias them.
 template <typename GroupNearest>
 void FindEachWith(NearestColourSearch::State& state, const Pixel* colours, int count,
                   std::uint8_t* indices, GroupNearest nearest) {
-  for (int i = 0; i < count; ++i) indices[i] = state.Find(colours[i], nearest);
+  const CellEdges& edges = *state.edges;
+  std::uint32_t* const cells = state.cells->cell;
+  for (int i = 0; i < count; ++i) {
+    const int number = edges.CellOf(colours[i]);
+    if (cells[number] == kUnchosen) cells[number] = state.ChooseCell(number);
+    indices[i] = state.Answer(cells[number], colours[i], nearest);
+  }
 }
 
 #if BWSHADE_GROUPS_X86
@@ -415,8 +419,10 @@ NearestColourSearch& NearestColourSearch::ForTable(const Pixel* table, int count
 
 std::uint8_t NearestColourSearch::Find(const Pixel& colour) {
   // Without memory for the cells, the plain scan gives the same answers.
-  return state != nullptr ? state->Find(colour, kBaselineSearch)
-                          : ScanNearestEntry(table, count, colour);
+  if (state == nullptr) return ScanNearestEntry(table, count, colour);
+  std::uint8_t index = 0;
+  FindEachWith(*state, &colour, 1, &index, kBaselineSearch);
+  return index;
 }
 
 void NearestColourSearch::FindEach(const Pixel* colours, int colourCount, std::uint8_t* indices) {
