@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench_pictures.h"
 #include "bmp/nearest_colour_search.h"
@@ -121,6 +122,39 @@ void BM_NearestColourSearchAt8Bits(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * image.Width());
 }
 
+// The search alone over a whole photograph a row at a time, as the 8-bit encoder runs it, once
+// its cells are chosen: the standard table (0), and one drawn from the picture (1).
+void BM_NearestColourRowsAt8Bits(benchmark::State& state) {
+  RasterImage image;
+  image.Resize(kPhotoWidth, kPhotoHeight);
+  PaintPhotograph(image);
+  image.ChangeBitDepth(8);
+  if (state.range(0) == 1) {
+    for (int i = 0; i < 256; ++i) {
+      image.SetPaletteEntry(i, image.PixelAt(i * 997 % kPhotoWidth, i * 389 % kPhotoHeight));
+    }
+  }
+  std::vector<Pixel> rows(static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight);
+  for (int y = 0; y < kPhotoHeight; ++y) {
+    for (int x = 0; x < kPhotoWidth; ++x) {
+      rows[static_cast<std::size_t>(y) * kPhotoWidth + static_cast<std::size_t>(x)] =
+          image.PixelAt(x, y);
+    }
+  }
+  Pixel table[256];
+  for (int i = 0; i < 256; ++i) table[i] = image.PaletteEntry(i);
+  std::vector<std::uint8_t> indices(static_cast<std::size_t>(kPhotoWidth));
+  for (auto _ : state) {
+    NearestColourSearch& search = NearestColourSearch::ForTable(table, 256);
+    for (int y = 0; y < kPhotoHeight; ++y) {
+      search.FindEach(rows.data() + static_cast<std::size_t>(y) * kPhotoWidth, kPhotoWidth,
+                      indices.data());
+      benchmark::DoNotOptimize(indices.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
+}
+
 BENCHMARK(BM_SavePhotographAt8Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt8BitsOwnTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSmallPictureAt8Bits);
@@ -128,6 +162,11 @@ BENCHMARK(BM_SavePhotographAt4Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt1Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestPaletteIndexAt8Bits);
 BENCHMARK(BM_NearestColourSearchAt8Bits);
+BENCHMARK(BM_NearestColourRowsAt8Bits)
+    ->ArgName("own")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bwshade::bench
