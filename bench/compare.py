@@ -7,7 +7,8 @@ program with the files in the page cache and prints median wall time, ratios and
   (a) the shade conversion: the export (through a minimal host, and through bmp2bw) against a
       streaming C filter (the floor), `cp` and the same job on stb_image; all shade outputs must
       be byte-identical;
-  (b) saving at 8 bits with the standard table against Pillow's quantize(dither=NONE);
+  (b) saving at 8 bits with the standard table, and with a seeded random one, against Pillow's
+      quantize(dither=NONE);
   (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
       ImageMagick at 50 %;
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
@@ -248,6 +249,8 @@ def print_targets(runner):
             print("  export peak memory on %s: %.1f MiB, limit 8 MiB: %s"
                   % (name, peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
     check("Pillow quantize / 8-bit save", quotient("pillow quantize", "palette save"), 2, True)
+    check("Pillow quantize / 8-bit save, random table",
+          quotient("pillow quantize random", "palette save random"), 1.5, True)
     check("Pillow bilinear / Rescale 'P' 200", quotient("pillow 200", "rescale 200"), 2, True)
     check("Pillow bilinear / Rescale 'P' 50", quotient("pillow 50", "rescale 50"), 3, True)
     check("LoadFromFile + SaveToFile / floor on %s" % PHOTO,
@@ -308,6 +311,11 @@ def main(argv):
          "not built", None),
         ("pillow quantize", "Pillow quantize(palette, dither=NONE)", pillow("quantize"),
          no_pillow, "palette save")])
+    peer_table(runner, "(b) Saving %s at 8 bits with a random 256-entry table" % PHOTO, [
+        ("palette save random", "bwshade SaveToFile, random table",
+         bwshade("bench/palette_save", "random"), "not built", None),
+        ("pillow quantize random", "Pillow quantize(random palette, dither=NONE)",
+         pillow("quantize", "random"), no_pillow, "palette save random")])
     for percent in ("200", "50"):
         rows = [("rescale " + percent, "bwshade Rescale('P', %s)" % percent,
                  bwshade("bench/rescale_file", "P", percent), "not built", None),

@@ -2,6 +2,7 @@
 """Pillow doing the image module's jobs, for compare.py to time as a whole process.
 
   pillow_peer.py quantize IN OUT        8 bits with the standard 256-colour table, no dithering
+  pillow_peer.py quantize IN OUT random 8 bits with palette_save's 256 seeded random entries
   pillow_peer.py resize IN OUT PERCENT  bilinear resize to PERCENT of both sides (floored)
 """
 
@@ -27,13 +28,24 @@ def standard_palette():
     return [channel for entry in table for channel in entry]
 
 
+def random_palette():
+    """palette_save's random table: red, green and blue from the top three bytes of each step of
+    a 32-bit linear congruential generator seeded with 1."""
+    state = 1
+    flat = []
+    for _ in range(256):
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        flat += [state >> 24 & 0xFF, state >> 16 & 0xFF, state >> 8 & 0xFF]
+    return flat
+
+
 def main(argv):
     job, source, target = argv[0], argv[1], argv[2]
     image = Image.open(source)
     image.load()
     if job == "quantize":
         holder = Image.new("P", (1, 1))
-        holder.putpalette(standard_palette())
+        holder.putpalette(random_palette() if argv[3:] == ["random"] else standard_palette())
         result = image.quantize(palette=holder, dither=Image.Dither.NONE)
     elif job == "resize":
         percent = int(argv[3])

@@ -120,7 +120,7 @@ void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* tab
     case 4:
       return EncodeIndexed<4>(pixels, width, search, bytes);
     default:
-      return EncodeIndexed<8>(pixels, width, search, bytes);
+      return search.FindEach(pixels, width, bytes);
   }
 }
 
