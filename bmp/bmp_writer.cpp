@@ -1,6 +1,7 @@
 #include "bmp/bmp_writer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "bmp/bit_depths.h"
@@ -39,6 +40,20 @@ void EncodeRow(const BmpPictureFormat& format, const Pixel* pixels, std::uint8_t
   }
 }
 
+// Adds rows first to end - 1 to the spans, merging it with every span it touches or overlaps.
+void AddSpan(std::map<int, int>& spans, int first, int end) {
+  auto next = spans.upper_bound(first);
+  if (next != spans.begin() && std::prev(next)->second >= first) {
+    --next;
+    first = next->first;
+  }
+  while (next != spans.end() && next->first <= end) {
+    end = std::max(end, next->second);
+    next = spans.erase(next);
+  }
+  spans.emplace(first, end);
+}
+
 }  // namespace
 
 BmpWriter::BmpWriter(ByteSink& sink, const BmpPictureFormat& format, std::size_t bufferBytes)
@@ -66,8 +81,9 @@ bool BmpWriter::WriteHeaders() {
   block.reset(new (std::nothrow) std::uint8_t[blockBytes]());
   if (block == nullptr) return false;
 
+  pixelOffset = kHeadersBytes + tableBytes;
   FileHeader fileHeader;
-  fileHeader.bfOffBits = kHeadersBytes + tableBytes;
+  fileHeader.bfOffBits = pixelOffset;
   fileHeader.bfSize = fileHeader.bfOffBits + static_cast<std::uint32_t>(pixelBytes);
   InfoHeader infoHeader;
   infoHeader.biSize = kInfoHeaderBytes;
@@ -87,24 +103,65 @@ bool BmpWriter::WriteHeaders() {
     complete = WriteLittleEndian(sink, 0x07E0, 4) && complete;
     complete = WriteLittleEndian(sink, 0x001F, 4) && complete;
   }
+  intact = complete;
   return complete;
 }
 
+bool BmpWriter::SeekToRow(int fileRow) {
+  if (fileRow == sinkRow) return true;
+  const std::uint64_t offset =
+      pixelOffset + std::uint64_t{rowLength} * static_cast<std::uint64_t>(fileRow);
+  intact = sink.Seek(offset);
+  if (intact) sinkRow = fileRow;
+  return intact;
+}
+
+bool BmpWriter::FitsPicture(int fileRow, int rowCount) const {
+  return block != nullptr && intact && fileRow >= 0 && rowCount >= 0 &&
+         rowCount <= format.height - fileRow;
+}
+
+bool BmpWriter::RecordRows(bool written, int fileRow, int rowCount) {
+  if (written && rowCount > 0) {
+    try {
+      AddSpan(writtenSpans, fileRow, fileRow + rowCount);
+    } catch (const std::bad_alloc&) {
+      written = false;
+    }
+  }
+  intact = written;
+  if (written) sinkRow = fileRow + rowCount;
+  return written;
+}
+
 bool BmpWriter::WriteStoredRows(const std::uint8_t* rows, int rowCount) {
-  return sink.Write(rows, RowsLength(rowLength, rowCount));
+  if (!FitsPicture(sinkRow, rowCount)) return false;
+  return RecordRows(sink.Write(rows, RowsLength(rowLength, rowCount)), sinkRow, rowCount);
 }
 
 bool BmpWriter::WriteRows(const Pixel* rows, int rowCount) {
+  return WriteRowsAt(sinkRow, rows, rowCount);
+}
+
+bool BmpWriter::WriteRowsAt(int fileRow, const Pixel* rows, int rowCount) {
+  if (!FitsPicture(fileRow, rowCount) || !SeekToRow(fileRow)) return false;
   const auto width = static_cast<std::size_t>(format.width);
-  for (int done = 0; done < rowCount;) {
+  bool written = true;
+  for (int done = 0; done < rowCount && written;) {
     const int count = std::min(rowsPerWrite, rowCount - done);
     for (int i = 0; i < count; ++i) {
       EncodeRow(format, RowAt(rows, width, done + i), RowAt(block.get(), rowLength, i));
     }
-    if (!sink.Write(block.get(), RowsLength(rowLength, count))) return false;
+    written = sink.Write(block.get(), RowsLength(rowLength, count));
     done += count;
   }
-  return true;
+  return RecordRows(written, fileRow, rowCount);
+}
+
+bool BmpWriter::Finish() {
+  const bool everyRow = writtenSpans.size() == 1 && writtenSpans.begin()->first == 0 &&
+                        writtenSpans.begin()->second == format.height;
+  return intact && everyRow && SeekToRow(format.height);
 }
 
 }  // namespace bwshade

@@ -1,10 +1,13 @@
 // Writing a BMP picture row by row in O(row) memory: headers, colour table or masks, then the
-// pixel rows bottom row first, encoded at the picture's depth. Every write is checked.
+// pixel rows in file order (bottom row first), encoded at the picture's depth. On a seekable sink
+// rows can also be placed at their own offsets in any order, so that a picture read top row
+// first is written without holding it. Every write is checked.
 #ifndef BWSHADE_BMP_BMP_WRITER_H
 #define BWSHADE_BMP_BMP_WRITER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "bmp/byte_stream.h"
@@ -33,20 +36,39 @@ class BmpWriter {
   // Writes both headers and the colour table or masks; false when the sizes do not fit a BMP
   // file, the row buffer cannot be had or a byte could not be written.
   bool WriteHeaders();
-  // Encodes rowCount pixel rows (format.width pixels each) in file order and writes them.
+  // Encodes rowCount pixel rows (format.width pixels each) and writes them after the rows
+  // written last (from the first file row at the start).
   bool WriteRows(const Pixel* rows, int rowCount);
-  // Writes rowCount rows already stored as the file stores them, row fill included.
+  // Encodes rowCount rows and writes them as file rows fileRow on (0: the first row in the file).
+  // Anywhere but after the rows written last, this needs a sink that seeks.
+  bool WriteRowsAt(int fileRow, const Pixel* rows, int rowCount);
+  // Writes rowCount rows already stored as the file stores them, row fill included, after the
+  // rows written last.
   bool WriteStoredRows(const std::uint8_t* rows, int rowCount);
+  // True when every file row was written and the sink stands at the end of the picture.
+  bool Finish();
   // How many rows one WriteRows call encodes into the writer's buffer at the most.
   int RowsPerWrite() const { return rowsPerWrite; }
 
  private:
+  // True when the headers were written, nothing failed since, and the rows lie in the picture.
+  bool FitsPicture(int fileRow, int rowCount) const;
+  bool SeekToRow(int fileRow);
+  // Records the rows of a write as written, or the writing as failed; returns written.
+  bool RecordRows(bool written, int fileRow, int rowCount);
+
   BmpPictureFormat format;
   ByteSink& sink;
   std::size_t bufferBytes;
   std::size_t rowLength = 0;
+  std::uint32_t pixelOffset = 0;
   int rowsPerWrite = 0;
   std::unique_ptr<std::uint8_t[]> block;
+  int sinkRow = 0;      // the file row at the sink's position
+  bool intact = false;  // the headers were written and no write or seek failed since
+  // The rows written so far as spans, first row to one past the last, merged where they touch:
+  // a single span in order, a few when rows come in blocks out of order.
+  std::map<int, int> writtenSpans;
 };
 
 }  // namespace bwshade
