@@ -135,7 +135,9 @@ bool BmpWriter::WriteHeaders() {
   std::size_t pixelBytes = 0;
   // Coded rows are held to the plain rows' size as well, so that a picture that does not
   // compress still fits the file's sizes.
+  // Coded rows have their sizes written at the end, and for that the sink has to seek.
   if (rowLength == 0 || format.height < 1 || !IsWritableForm(format.bitDepth, format.options) ||
+      (coding != RowCoding::kPlain && !sink.CanSeek()) ||
       !MultiplySizes(rowLength, static_cast<std::size_t>(format.height), pixelBytes) ||
       pixelBytes > UINT32_MAX - pixelOffset) {
     return false;
@@ -186,7 +188,8 @@ bool BmpWriter::WriteHeaders() {
 
 bool BmpWriter::SeekToRow(int fileRow) {
   if (fileRow == sinkRow) return true;
-  if (coding != RowCoding::kPlain) return intact = false;
+  // A placement the output cannot take fails and leaves the writer as it was.
+  if (coding != RowCoding::kPlain || !sink.CanSeek()) return false;
   const std::uint64_t offset =
       pixelOffset + std::uint64_t{rowLength} * static_cast<std::uint64_t>(fileRow);
   intact = sink.Seek(offset);

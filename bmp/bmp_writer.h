@@ -44,15 +44,15 @@ class BmpWriter {
   BmpWriter& operator=(const BmpWriter&) = delete;
 
   // Writes both headers and the colour table or masks; false when the sizes do not fit a BMP
-  // file, the form is not one (top-down rows run-length coded), the row buffer cannot be had or
-  // a byte could not be written.
+  // file, the form is not one (top-down rows run-length coded), coded rows go to a sink that
+  // cannot seek, the row buffer cannot be had or a byte could not be written.
   bool WriteHeaders();
   // Encodes rowCount pixel rows (format.width pixels each) and writes them after the rows
   // written last (from the first file row at the start).
   bool WriteRows(const Pixel* rows, int rowCount);
   // Encodes rowCount rows and writes them as file rows fileRow on (0: the first row in the file).
   // Anywhere but after the rows written last, this needs a sink that seeks and rows that are not
-  // run-length coded.
+  // run-length coded; without them it fails, writing nothing, and the writer stays usable.
   bool WriteRowsAt(int fileRow, const Pixel* rows, int rowCount);
   // Writes rowCount rows already stored as the file stores them, row fill included, after the
   // rows written last.

@@ -68,8 +68,10 @@ class ByteSink {
   virtual bool Write(const void* bytes, std::size_t count) = 0;
   // The system's errno of the first failed write, 0 when none failed for a known reason.
   virtual int Error() const { return 0; }
+  // True where Seek can work: a seek of a sink that cannot seek changes nothing.
+  virtual bool CanSeek() const { return false; }
   // Moves the write position to offset bytes after where the sink began, also past the bytes
-  // written so far (the bytes between read as zeros); false where the output cannot seek.
+  // written so far (the bytes between read as zeros); false when the output did not get there.
   virtual bool Seek(std::uint64_t offset) {
     static_cast<void>(offset);
     return false;
@@ -82,6 +84,7 @@ class FileSink final : public ByteSink {
   explicit FileSink(std::FILE* file);
   bool Write(const void* bytes, std::size_t count) override;
   int Error() const override { return error; }
+  bool CanSeek() const override { return seekable; }
   bool Seek(std::uint64_t offset) override;
 
  private:
@@ -98,6 +101,7 @@ class MemorySink final : public ByteSink {
   explicit MemorySink(std::vector<std::uint8_t>& bytes)
       : bytes(bytes), origin(bytes.size()), position(bytes.size()) {}
   bool Write(const void* data, std::size_t count) override;
+  bool CanSeek() const override { return true; }
   bool Seek(std::uint64_t offset) override;
 
  private:

@@ -130,24 +130,36 @@ TEST_P(WriterPlacementTest, RowsRewrittenOrMissingAndRowsOutsideThePicture) {
 INSTANTIATE_TEST_SUITE_P(Depths, WriterPlacementTest, testing::Values(1, 4, 8, 16, 24, 32));
 
 #ifndef _WIN32
+// A placement the output cannot take writes nothing and leaves the writer usable.
 TEST(WriterPlacementOnAPipeTest, RowsInOrderPassAndRowsElsewhereAreRefused) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   std::FILE* reading = fdopen(ends[0], "rb");
   std::FILE* writing = fdopen(ends[1], "wb");
   ASSERT_TRUE(reading != nullptr && writing != nullptr);
-  FileSink sink(writing);
   BmpPictureFormat format;
   format.width = 2;
   format.height = 3;
+  const std::vector<Pixel> rows = {{1, 2, 3, 0},    {4, 5, 6, 0},    {7, 8, 9, 0},
+                                   {10, 11, 12, 0}, {13, 14, 15, 0}, {16, 17, 18, 0}};
+  FileSink sink(writing);
   BmpWriter writer(sink, format);
   ASSERT_TRUE(writer.WriteHeaders());
-  const std::vector<Pixel> rows(6, Pixel{1, 2, 3, 0});
   EXPECT_TRUE(writer.WriteRows(rows.data(), 1));
-  EXPECT_FALSE(writer.WriteRowsAt(2, rows.data(), 1));
-  EXPECT_FALSE(writer.Finish());
+  EXPECT_FALSE(writer.WriteRowsAt(2, rows.data() + 4, 1));
+  EXPECT_FALSE(writer.Finish()) << "rows 1 and 2 are missing";
+  EXPECT_TRUE(writer.WriteRows(rows.data() + 2, 2));
+  EXPECT_TRUE(writer.Finish());
   std::fclose(writing);
+  Bytes piped(200);
+  piped.resize(std::fread(piped.data(), 1, piped.size(), reading));
   std::fclose(reading);
+
+  Bytes expected;
+  MemorySink memory(expected);
+  BmpWriter inOrder(memory, format);
+  ASSERT_TRUE(inOrder.WriteHeaders() && inOrder.WriteRows(rows.data(), 3));
+  EXPECT_EQ(piped, expected);
 }
 #endif
 

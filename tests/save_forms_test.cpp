@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +179,99 @@ TEST_P(SaveFormsTest, VariantReadingGivesTheSavedPicture) {
   }
 }
 
+// The picture's rows in the order the form's file holds them.
+std::vector<Pixel> FileOrderRows(const RasterImage& image, bool topDown) {
+  std::vector<Pixel> rows;
+  for (int row = 0; row < image.Height(); ++row) {
+    const int y = topDown ? row : image.Height() - 1 - row;
+    for (int x = 0; x < image.Width(); ++x) rows.push_back(image.PixelAt(x, y));
+  }
+  return rows;
+}
+
+std::vector<Pixel> TableOf(const RasterImage& image) {
+  std::vector<Pixel> table;
+  for (int i = 0; i < image.PaletteSize(); ++i) table.push_back(image.PaletteEntry(i));
+  return table;
+}
+
+class RowWriterFormsTest : public SaveFormsTest {
+ protected:
+  void SetUp() override { picture.SetResolutionDpi(300, 150); }
+  // Gives the picture's rows in file order, two and then the rest.
+  bool WriteAll(BmpRowWriter& writer) const {
+    writer.SetResolution(picture.HorizontalResolution(), picture.VerticalResolution());
+    const std::vector<Pixel> rows = FileOrderRows(picture, Form().options.topDown);
+    return writer.WriteRows(rows.data(), 2) &&
+           writer.WriteRows(rows.data() + 2 * kWidth, kHeight - 2) && writer.Finish();
+  }
+  const Pixel* Table() const { return table.empty() ? nullptr : table.data(); }
+  std::vector<Pixel> table = TableOf(picture);
+};
+
+TEST_P(RowWriterFormsTest, WritesTheSaveBytesToMemoryAStreamAndAPath) {
+  const Bytes saved = Saved();
+  Bytes memory = {7};
+  {
+    BmpRowWriter writer(memory, kWidth, kHeight, Form().depth, Table(), Form().options);
+    EXPECT_TRUE(WriteAll(writer));
+  }
+  EXPECT_EQ(memory, saved);
+
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  ASSERT_GE(std::fputs("xy", stream), 0);
+  {
+    BmpRowWriter writer(stream, kWidth, kHeight, Form().depth, Table(), Form().options);
+    EXPECT_TRUE(WriteAll(writer));
+  }
+  EXPECT_EQ(std::ftell(stream), static_cast<long>(2 + saved.size())) << "left at the end";
+  std::rewind(stream);
+  Bytes streamed(2 + saved.size() + 1);
+  streamed.resize(std::fread(streamed.data(), 1, streamed.size(), stream));
+  std::fclose(stream);
+  EXPECT_EQ(Bytes(streamed.begin() + 2, streamed.end()), saved);
+
+  const test::ScratchDirectory scratch;
+  const std::string path = scratch.Write("replaced.bmp", {1, 2, 3});
+  {
+    BmpRowWriter writer(path.c_str(), kWidth, kHeight, Form().depth, Table(), Form().options);
+    EXPECT_TRUE(WriteAll(writer));
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "nothing left beside it";
+}
+
+// Rows given from the top row down land where the form's file holds them: a top-down source
+// written bottom-up without holding it. Coded rows have no offsets: there only the next row
+// can be given.
+TEST_P(RowWriterFormsTest, PlacesRowsGivenTopRowFirst) {
+  Bytes bytes;
+  BmpRowWriter writer(bytes, kWidth, kHeight, Form().depth, Table(), Form().options);
+  writer.SetResolution(picture.HorizontalResolution(), picture.VerticalResolution());
+  const std::vector<Pixel> topFirst = FileOrderRows(picture, true);
+  if (RunLengthCoded(Form())) {
+    EXPECT_FALSE(writer.WriteRowsAt(kHeight - 1, topFirst.data(), 1)) << "only the next row";
+    const std::vector<Pixel> inOrder = FileOrderRows(picture, false);
+    for (int row = 0; row < kHeight; ++row) {
+      EXPECT_TRUE(writer.WriteRowsAt(row, inOrder.data() + row * kWidth, 1)) << row;
+    }
+  } else {
+    for (int y = 0; y < kHeight; ++y) {
+      const int fileRow = Form().options.topDown ? y : kHeight - 1 - y;
+      EXPECT_TRUE(writer.WriteRowsAt(fileRow, topFirst.data() + y * kWidth, 1)) << y;
+    }
+  }
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(bytes, Saved());
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsAndForms, RowWriterFormsTest, testing::ValuesIn(AllForms()),
+                         FormName);
+
 #ifdef BWSHADE_PILLOW_PYTHON
 
 // The red, green, blue and alpha bytes, top row first, that decoder ("pillow" or "magick") reads
@@ -259,6 +354,62 @@ TEST(SaveFormsRefusalTest, RunLengthTopDownAtOtherDepthsIsTopDown) {
   Bytes both;
   ASSERT_TRUE(image.SaveToMemory(both, options));
   EXPECT_EQ(both, topDown);
+}
+
+}  // namespace
+}  // namespace bwshade
+
+namespace bwshade {
+namespace {
+
+std::size_t EntriesIn(const test::ScratchDirectory& scratch) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(scratch.Path()),
+                                                std::filesystem::directory_iterator()));
+}
+
+// A writer to a path that does not finish, or cannot, leaves the old file and nothing else.
+TEST(RowWriterFailureTest, AnUnfinishedPictureLeavesThePathAsItWas) {
+  const test::ScratchDirectory scratch;
+  const Bytes existing = {1, 2, 3};
+  const std::string path = scratch.Write("kept.bmp", existing);
+  const std::vector<Pixel> row(4, Pixel{9, 9, 9, 0});
+  {
+    BmpRowWriter writer(path.c_str(), 4, 3, 24, nullptr, BmpSaveOptions{});
+    EXPECT_TRUE(writer.WriteRows(row.data(), 1));
+  }
+  {
+    BmpRowWriter writer(path.c_str(), 4, 3, 24, nullptr, BmpSaveOptions{});
+    EXPECT_TRUE(writer.WriteRows(row.data(), 1));
+    EXPECT_FALSE(writer.Finish()) << "two rows are missing";
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), existing);
+  EXPECT_EQ(EntriesIn(scratch), 1u);
+}
+
+TEST(RowWriterFailureTest, ArgumentsThatAreNoPictureFailEveryCall) {
+  const test::ScratchDirectory scratch;
+  const std::string path = scratch.File("never.bmp");
+  const std::vector<Pixel> row(4, Pixel{9, 9, 9, 0});
+  const Pixel palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    int depth;
+    const Pixel* palette;
+  };
+  for (const Case& c :
+       {Case{"width 0", 0, 1, 24, nullptr}, Case{"height 0", 4, 0, 24, nullptr},
+        Case{"depth 2", 4, 1, 2, palette}, Case{"1 bit without palette", 4, 1, 1, nullptr}}) {
+    BmpRowWriter writer(path.c_str(), c.width, c.height, c.depth, c.palette, BmpSaveOptions{});
+    EXPECT_FALSE(writer.WriteRows(row.data(), 1)) << c.name;
+    EXPECT_FALSE(writer.Finish()) << c.name;
+  }
+  BmpRowWriter writer(path.c_str(), 4, 1, 1, palette, BmpSaveOptions{});
+  EXPECT_FALSE(writer.WriteRows(nullptr, 1));
+  EXPECT_TRUE(writer.WriteRows(row.data(), 1));
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(EntriesIn(scratch), 1u);
 }
 
 }  // namespace
