@@ -215,6 +215,8 @@ TEST_P(RowWriterFormsTest, WritesTheSaveBytesToMemoryAStreamAndAPath) {
   {
     BmpRowWriter writer(memory, kWidth, kHeight, Form().depth, Table(), Form().options);
     EXPECT_TRUE(WriteAll(writer));
+    EXPECT_TRUE(writer.Finish()) << "again, changing nothing";
+    EXPECT_FALSE(writer.WriteRowsAt(0, FileOrderRows(picture, false).data(), 1));
   }
   EXPECT_EQ(memory, saved);
 
