@@ -388,6 +388,17 @@ TEST(RowWriterFailureTest, AnUnfinishedPictureLeavesThePathAsItWas) {
   EXPECT_EQ(EntriesIn(scratch), 1u);
 }
 
+TEST(RowWriterFailureTest, MemoryCutShorterWhileWritingTakesNothingMore) {
+  Bytes bytes;
+  const std::vector<Pixel> row(4, Pixel{9, 9, 9, 0});
+  BmpRowWriter writer(bytes, 4, 3, 24, nullptr, BmpSaveOptions{});
+  ASSERT_TRUE(writer.WriteRows(row.data(), 1));
+  bytes.clear();
+  EXPECT_FALSE(writer.WriteRows(row.data(), 2));
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_TRUE(bytes.empty());
+}
+
 TEST(RowWriterFailureTest, ArgumentsThatAreNoPictureFailEveryCall) {
   const test::ScratchDirectory scratch;
   const std::string path = scratch.File("never.bmp");

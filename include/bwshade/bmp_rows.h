@@ -63,7 +63,8 @@ class BmpRowWriter {
   // as it was. A form that cannot be written (runLength with topDown) touches nothing.
   BmpRowWriter(const char* path, int width, int height, int depth, const Pixel* palette,
                const BmpSaveOptions& options);
-  // Into bytes, which are emptied first.
+  // Into bytes, which are emptied first and must outlive the writer; cut shorter while it
+  // writes, they take nothing more.
   BmpRowWriter(std::vector<std::uint8_t>& bytes, int width, int height, int depth,
                const Pixel* palette, const BmpSaveOptions& options);
   // Writes from the stream's current position; the stream stays the caller's. Run-length coded
