@@ -161,6 +161,28 @@ TEST(WriterPlacementOnAPipeTest, RowsInOrderPassAndRowsElsewhereAreRefused) {
   ASSERT_TRUE(inOrder.WriteHeaders() && inOrder.WriteRows(rows.data(), 3));
   EXPECT_EQ(piped, expected);
 }
+
+// Coded rows have their sizes written at the end, which a pipe cannot take: refused up front.
+TEST(WriterPlacementOnAPipeTest, RunLengthCodedRowsAreRefusedBeforeAByteIsWritten) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::FILE* reading = fdopen(ends[0], "rb");
+  std::FILE* writing = fdopen(ends[1], "wb");
+  ASSERT_TRUE(reading != nullptr && writing != nullptr);
+  const std::vector<Pixel> table = GreyTable();
+  BmpSaveOptions options;
+  options.runLength = true;
+  FileSink sink(writing);
+  BmpPictureFormat format;
+  format.bitDepth = 8;
+  format.palette = table.data();
+  format.options = options;
+  BmpWriter writer(sink, format);
+  EXPECT_FALSE(writer.WriteHeaders());
+  std::fclose(writing);
+  EXPECT_EQ(std::fgetc(reading), EOF);
+  std::fclose(reading);
+}
 #endif
 
 }  // namespace
