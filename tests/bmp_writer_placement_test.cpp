@@ -130,13 +130,19 @@ TEST_P(WriterPlacementTest, RowsRewrittenOrMissingAndRowsOutsideThePicture) {
 INSTANTIATE_TEST_SUITE_P(Depths, WriterPlacementTest, testing::Values(1, 4, 8, 16, 24, 32));
 
 #ifndef _WIN32
+bool OpenPipe(std::FILE*& reading, std::FILE*& writing) {
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  reading = fdopen(ends[0], "rb");
+  writing = fdopen(ends[1], "wb");
+  return reading != nullptr && writing != nullptr;
+}
+
 // A placement the output cannot take writes nothing and leaves the writer usable.
 TEST(WriterPlacementOnAPipeTest, RowsInOrderPassAndRowsElsewhereAreRefused) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  std::FILE* reading = fdopen(ends[0], "rb");
-  std::FILE* writing = fdopen(ends[1], "wb");
-  ASSERT_TRUE(reading != nullptr && writing != nullptr);
+  std::FILE* reading = nullptr;
+  std::FILE* writing = nullptr;
+  ASSERT_TRUE(OpenPipe(reading, writing));
   BmpPictureFormat format;
   format.width = 2;
   format.height = 3;
@@ -164,11 +170,9 @@ TEST(WriterPlacementOnAPipeTest, RowsInOrderPassAndRowsElsewhereAreRefused) {
 
 // Coded rows have their sizes written at the end, which a pipe cannot take: refused up front.
 TEST(WriterPlacementOnAPipeTest, RunLengthCodedRowsAreRefusedBeforeAByteIsWritten) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  std::FILE* reading = fdopen(ends[0], "rb");
-  std::FILE* writing = fdopen(ends[1], "wb");
-  ASSERT_TRUE(reading != nullptr && writing != nullptr);
+  std::FILE* reading = nullptr;
+  std::FILE* writing = nullptr;
+  ASSERT_TRUE(OpenPipe(reading, writing));
   const std::vector<Pixel> table = GreyTable();
   BmpSaveOptions options;
   options.runLength = true;
