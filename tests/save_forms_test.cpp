@@ -390,11 +390,11 @@ TEST(RowWriterFailureTest, AnUnfinishedPictureLeavesThePathAsItWas) {
 
 TEST(RowWriterFailureTest, MemoryCutShorterWhileWritingTakesNothingMore) {
   Bytes bytes;
-  const std::vector<Pixel> row(4, Pixel{9, 9, 9, 0});
+  const std::vector<Pixel> rows(4 * 3, Pixel{9, 9, 9, 0});
   BmpRowWriter writer(bytes, 4, 3, 24, nullptr, BmpSaveOptions{});
-  ASSERT_TRUE(writer.WriteRows(row.data(), 1));
+  ASSERT_TRUE(writer.WriteRows(rows.data(), 1));
   bytes.clear();
-  EXPECT_FALSE(writer.WriteRows(row.data(), 2));
+  EXPECT_FALSE(writer.WriteRows(rows.data(), 2));
   EXPECT_FALSE(writer.Finish());
   EXPECT_TRUE(bytes.empty());
 }
