@@ -13,8 +13,6 @@
 namespace bwshade {
 namespace {
 
-constexpr std::uint32_t kCompressionRle8 = 1;
-constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionAlphaBitfields = 6;  // Windows CE: four masks
 
 constexpr std::uint32_t kOs2CoreHeaderBytes = 12;

@@ -132,7 +132,7 @@ class RasterImage {
   void ResetAfterFailedLoad();
   bool FailToOpen(int systemError, LoadReport& report);
   bool LoadFrom(ByteSource& source, LoadReport& report, BmpDialect dialect);
-  bool SaveTo(ByteSink& sink);
+  bool SaveTo(ByteSink& sink, const BmpSaveOptions& options);
 
   int bitDepth;
   int width;
