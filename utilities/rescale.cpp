@@ -133,7 +133,7 @@ inline LaneInts Truncated(const Lanes& sums) { return static_cast<LaneInts>(sums
 
 // A band of target rows whose positions are worked out once for all columns; its arrays run on
 // to a whole number of lanes, the extra rows sampling source row lowSourceRow at fraction 0.
-constexpr int kBandRows = 512;
+constexpr int kBandRows = 2048;
 static_assert(kBandRows % kLanes == 0, "a band holds whole vectors");
 
 struct Band {
@@ -164,8 +164,13 @@ void LayOutBand(const Job& job, int firstRow, int endRow, Band& band) {
   }
 }
 
-// Blue in the low byte, then green and red: the lanes' integer form of a pixel.
-std::int32_t Packed(const Pixel& pixel) { return pixel.blue | pixel.green << 8 | pixel.red << 16; }
+// A pixel as the lanes read it, blue in the low byte, then green and red, alpha cleared: the
+// pixel's own bytes on the little-endian targets.
+std::int32_t Packed(const Pixel& pixel) {
+  std::int32_t levels;
+  std::memcpy(&levels, &pixel, sizeof levels);
+  return levels & 0xffffff;
+}
 
 // One source column's pixels at the band's upper and lower neighbour rows, row by target row, so
 // that the lanes read them in order.
