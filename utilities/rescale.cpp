@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "bmp/size_arithmetic.h"
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "image/storage_access.h"
 
 namespace bwshade {
@@ -116,9 +119,11 @@ typedef std::int32_t LaneInts __attribute__((vector_size(kLanes * sizeof(std::in
 #define BWSHADE_INLINE inline __attribute__((always_inline))
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored as packed lanes");
 // Exact: every byte is a double as it is; truncation toward zero as static_cast<int> does.
-BWSHADE_INLINE void ToDoubles(LaneInts levels, Lanes& doubles) {
-  doubles = __builtin_convertvector(levels, Lanes);
-}
+struct PlainConversion {
+  static BWSHADE_INLINE void ToDoubles(LaneInts levels, Lanes& doubles) {
+    doubles = __builtin_convertvector(levels, Lanes);
+  }
+};
 BWSHADE_INLINE LaneInts Truncated(const Lanes& sums) {
   return __builtin_convertvector(sums, LaneInts);
 }
@@ -127,7 +132,9 @@ constexpr int kLanes = 1;
 typedef double Lanes;
 typedef std::int32_t LaneInts;
 #define BWSHADE_INLINE inline
-inline void ToDoubles(LaneInts levels, Lanes& doubles) { doubles = static_cast<Lanes>(levels); }
+struct PlainConversion {
+  static void ToDoubles(LaneInts levels, Lanes& doubles) { doubles = static_cast<Lanes>(levels); }
+};
 inline LaneInts Truncated(const Lanes& sums) { return static_cast<LaneInts>(sums); }
 #endif
 
@@ -210,30 +217,32 @@ BWSHADE_INLINE void LoadLanes(const void* from, T& lanes) {
 }
 
 // The channels of kLanes packed pixels as doubles.
+template <typename Conversion>
 struct ChannelLanes {
   Lanes blue, green, red;
 
   BWSHADE_INLINE explicit ChannelLanes(const std::int32_t* packed) {
     LaneInts levels;
     LoadLanes(packed, levels);
-    ToDoubles(levels & 0xff, blue);
-    ToDoubles((levels >> 8) & 0xff, green);
-    ToDoubles((levels >> 16) & 0xff, red);
+    Conversion::ToDoubles(levels & 0xff, blue);
+    Conversion::ToDoubles((levels >> 8) & 0xff, green);
+    Conversion::ToDoubles((levels >> 16) & 0xff, red);
   }
 };
 
 // kLanes pixels' weights and sums exactly as written, one operation after another. Red and
 // green add their terms in one order, blue in its own; the last bit of a sum depends on it and
 // truncation makes that bit visible.
+template <typename Conversion>
 BWSHADE_INLINE LaneInts BlendLanes(const ColumnPair& pair, double tx, const double* fraction,
                                    int k) {
   const double restX = 1.0 - tx;
   Lanes ty;
   LoadLanes(fraction + k, ty);
-  const ChannelLanes p00(pair.left->upper + k);
-  const ChannelLanes p10(pair.right->upper + k);
-  const ChannelLanes p01(pair.left->lower + k);
-  const ChannelLanes p11(pair.right->lower + k);
+  const ChannelLanes<Conversion> p00(pair.left->upper + k);
+  const ChannelLanes<Conversion> p10(pair.right->upper + k);
+  const ChannelLanes<Conversion> p01(pair.left->lower + k);
+  const ChannelLanes<Conversion> p11(pair.right->lower + k);
   const Lanes w11 = tx * ty;
   const Lanes w00 = (restX - ty) + w11;
   const Lanes w01 = ty - w11;
@@ -245,15 +254,16 @@ BWSHADE_INLINE LaneInts BlendLanes(const ColumnPair& pair, double tx, const doub
 }
 
 // Packed levels are the bytes of a pixel with alpha 0 on the little-endian targets.
+template <typename Conversion>
 BWSHADE_INLINE void FillInteriorSpanLanes(const ColumnPair& pair, double tx, const Band& band,
                                           Pixel* out) {
   const int wholeLanes = band.rowCount / kLanes * kLanes;
   for (int k = 0; k < wholeLanes; k += kLanes) {
-    const LaneInts packed = BlendLanes(pair, tx, band.fraction, k);
+    const LaneInts packed = BlendLanes<Conversion>(pair, tx, band.fraction, k);
     std::memcpy(out + k, &packed, sizeof packed);
   }
   if (wholeLanes < band.rowCount) {
-    const LaneInts packed = BlendLanes(pair, tx, band.fraction, wholeLanes);
+    const LaneInts packed = BlendLanes<Conversion>(pair, tx, band.fraction, wholeLanes);
     std::memcpy(out + wholeLanes, &packed,
                 static_cast<std::size_t>(band.rowCount - wholeLanes) * sizeof(Pixel));
   }
@@ -262,15 +272,29 @@ BWSHADE_INLINE void FillInteriorSpanLanes(const ColumnPair& pair, double tx, con
 typedef void (*SpanFiller)(const ColumnPair&, double, const Band&, Pixel*);
 
 void FillInteriorSpan(const ColumnPair& pair, double tx, const Band& band, Pixel* out) {
-  FillInteriorSpanLanes(pair, tx, band, out);
+  FillInteriorSpanLanes<PlainConversion>(pair, tx, band, out);
 }
 
 // The same instructions' AVX2 forms where the processor has them: the same operations on twice
 // as many lanes per instruction, and still no fused multiply-add.
 #if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__clang__)
+using WideConversion = PlainConversion;
+#else
+// GCC 12 converts four integers in two halves even where AVX does it in one instruction.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // inlined into the AVX2 function alone
+struct WideConversion {
+  static BWSHADE_INLINE void ToDoubles(LaneInts levels, Lanes& doubles) {
+    doubles = __builtin_ia32_cvtdq2pd256(levels);
+  }
+};
+#pragma GCC diagnostic pop
+#endif
+
 __attribute__((target("avx2"))) void FillInteriorSpanAvx2(const ColumnPair& pair, double tx,
                                                           const Band& band, Pixel* out) {
-  FillInteriorSpanLanes(pair, tx, band, out);
+  FillInteriorSpanLanes<WideConversion>(pair, tx, band, out);
 }
 
 SpanFiller ChooseSpanFiller() {
