@@ -18,7 +18,7 @@
 
 #include "bmp/size_arithmetic.h"
 #if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
+#include <immintrin.h>  // declares GCC's AVX conversion for a function of that target
 #endif
 #include "image/storage_access.h"
 
@@ -298,6 +298,8 @@ __attribute__((target("avx2"))) void FillInteriorSpanAvx2(const ColumnPair& pair
 }
 
 SpanFiller ChooseSpanFiller() {
+  // Static initialisers may run before the runtime has read the processor's features.
+  __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? FillInteriorSpanAvx2 : FillInteriorSpan;
 }
 #else
