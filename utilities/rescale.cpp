@@ -230,49 +230,87 @@ struct ChannelLanes {
   }
 };
 
+// The neighbours of kLanes pixels of a target column, as doubles: P00 and P10 from the upper row
+// of the left and right source column, P01 and P11 from the lower.
+template <typename Conversion>
+struct Neighbours {
+  ChannelLanes<Conversion> p00, p10, p01, p11;
+
+  BWSHADE_INLINE Neighbours(const ColumnPair& pair, int k)
+      : p00(pair.left->upper + k),
+        p10(pair.right->upper + k),
+        p01(pair.left->lower + k),
+        p11(pair.right->lower + k) {}
+};
+
 // kLanes pixels' weights and sums exactly as written, one operation after another. Red and
 // green add their terms in one order, blue in its own; the last bit of a sum depends on it and
 // truncation makes that bit visible.
 template <typename Conversion>
-BWSHADE_INLINE LaneInts BlendLanes(const ColumnPair& pair, double tx, const double* fraction,
-                                   int k) {
+BWSHADE_INLINE LaneInts BlendLanes(const Neighbours<Conversion>& p, double tx, const Lanes& ty) {
   const double restX = 1.0 - tx;
-  Lanes ty;
-  LoadLanes(fraction + k, ty);
-  const ChannelLanes<Conversion> p00(pair.left->upper + k);
-  const ChannelLanes<Conversion> p10(pair.right->upper + k);
-  const ChannelLanes<Conversion> p01(pair.left->lower + k);
-  const ChannelLanes<Conversion> p11(pair.right->lower + k);
   const Lanes w11 = tx * ty;
   const Lanes w00 = (restX - ty) + w11;
   const Lanes w01 = ty - w11;
   const Lanes w10 = tx - w11;
-  const Lanes red = ((p10.red * w10 + p01.red * w01) + p11.red * w11) + p00.red * w00;
-  const Lanes green = ((p10.green * w10 + p01.green * w01) + p11.green * w11) + p00.green * w00;
-  const Lanes blue = ((p11.blue * w11 + p00.blue * w00) + p10.blue * w10) + p01.blue * w01;
+  const Lanes red = ((p.p10.red * w10 + p.p01.red * w01) + p.p11.red * w11) + p.p00.red * w00;
+  const Lanes green =
+      ((p.p10.green * w10 + p.p01.green * w01) + p.p11.green * w11) + p.p00.green * w00;
+  const Lanes blue = ((p.p11.blue * w11 + p.p00.blue * w00) + p.p10.blue * w10) + p.p01.blue * w01;
   return Truncated(blue) | Truncated(green) << 8 | Truncated(red) << 16;
 }
 
-// Packed levels are the bytes of a pixel with alpha 0 on the little-endian targets.
-template <typename Conversion>
-BWSHADE_INLINE void FillInteriorSpanLanes(const ColumnPair& pair, double tx, const Band& band,
-                                          Pixel* out) {
-  const int wholeLanes = band.rowCount / kLanes * kLanes;
-  for (int k = 0; k < wholeLanes; k += kLanes) {
-    const LaneInts packed = BlendLanes<Conversion>(pair, tx, band.fraction, k);
-    std::memcpy(out + k, &packed, sizeof packed);
-  }
-  if (wholeLanes < band.rowCount) {
-    const LaneInts packed = BlendLanes<Conversion>(pair, tx, band.fraction, wholeLanes);
-    std::memcpy(out + wholeLanes, &packed,
-                static_cast<std::size_t>(band.rowCount - wholeLanes) * sizeof(Pixel));
+// Up to two target columns between the same two source columns: a doubling gives pairs of them,
+// which then convert their neighbours once.
+constexpr int kMostSharingColumns = 2;
+
+struct TargetColumns {
+  int count = 0;
+  double tx[kMostSharingColumns];
+  Pixel* out[kMostSharingColumns];
+};
+
+// Rows k to k + kLanes - 1 of every target column, of which count rows are stored (packed levels
+// are the bytes of a pixel with alpha 0 on the little-endian targets).
+template <typename Conversion, int kColumns>
+BWSHADE_INLINE void FillLanes(const ColumnPair& pair, const TargetColumns& targets,
+                              const double* fraction, int k, int count) {
+  const Neighbours<Conversion> neighbours(pair, k);
+  Lanes ty;
+  LoadLanes(fraction + k, ty);
+  for (int c = 0; c < kColumns; ++c) {
+    const LaneInts packed = BlendLanes(neighbours, targets.tx[c], ty);
+    std::memcpy(targets.out[c] + k, &packed, static_cast<std::size_t>(count) * sizeof(Pixel));
   }
 }
 
-typedef void (*SpanFiller)(const ColumnPair&, double, const Band&, Pixel*);
+template <typename Conversion, int kColumns>
+BWSHADE_INLINE void FillSpansOf(const ColumnPair& pair, const TargetColumns& targets,
+                                const Band& band) {
+  const int wholeLanes = band.rowCount / kLanes * kLanes;
+  for (int k = 0; k < wholeLanes; k += kLanes) {
+    FillLanes<Conversion, kColumns>(pair, targets, band.fraction, k, kLanes);
+  }
+  if (wholeLanes < band.rowCount) {
+    FillLanes<Conversion, kColumns>(pair, targets, band.fraction, wholeLanes,
+                                    band.rowCount - wholeLanes);
+  }
+}
 
-void FillInteriorSpan(const ColumnPair& pair, double tx, const Band& band, Pixel* out) {
-  FillInteriorSpanLanes<PlainConversion>(pair, tx, band, out);
+template <typename Conversion>
+BWSHADE_INLINE void FillInteriorSpansWith(const ColumnPair& pair, const TargetColumns& targets,
+                                          const Band& band) {
+  if (targets.count == 2) {
+    FillSpansOf<Conversion, 2>(pair, targets, band);
+  } else {
+    FillSpansOf<Conversion, 1>(pair, targets, band);
+  }
+}
+
+typedef void (*SpanFiller)(const ColumnPair&, const TargetColumns&, const Band&);
+
+void FillInteriorSpans(const ColumnPair& pair, const TargetColumns& targets, const Band& band) {
+  FillInteriorSpansWith<PlainConversion>(pair, targets, band);
 }
 
 // The same instructions' AVX2 forms where the processor has them: the same operations on twice
@@ -292,22 +330,23 @@ struct WideConversion {
 #pragma GCC diagnostic pop
 #endif
 
-__attribute__((target("avx2"))) void FillInteriorSpanAvx2(const ColumnPair& pair, double tx,
-                                                          const Band& band, Pixel* out) {
-  FillInteriorSpanLanes<WideConversion>(pair, tx, band, out);
+__attribute__((target("avx2"))) void FillInteriorSpansAvx2(const ColumnPair& pair,
+                                                           const TargetColumns& targets,
+                                                           const Band& band) {
+  FillInteriorSpansWith<WideConversion>(pair, targets, band);
 }
 
 SpanFiller ChooseSpanFiller() {
   // Static initialisers may run before the runtime has read the processor's features.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? FillInteriorSpanAvx2 : FillInteriorSpan;
+  return __builtin_cpu_supports("avx2") ? FillInteriorSpansAvx2 : FillInteriorSpans;
 }
 #else
-SpanFiller ChooseSpanFiller() { return FillInteriorSpan; }
+SpanFiller ChooseSpanFiller() { return FillInteriorSpans; }
 #endif
 
 // Chosen once, when the library is loaded.
-const SpanFiller kFillInteriorSpan = ChooseSpanFiller();
+const SpanFiller kFillInteriorSpans = ChooseSpanFiller();
 
 void FillLastColumnSpan(const Job& job, const Band& band) {
   const Pixel* last = job.source.ColumnPixels(job.from.width - 1) + band.lowSourceRow;
@@ -317,19 +356,33 @@ void FillLastColumnSpan(const Job& job, const Band& band) {
   }
 }
 
+// Interior target column `column`, and the next one when it blends the same source columns.
+void GatherTargetColumns(const Job& job, int column, const Sample& across, const Band& band,
+                         TargetColumns& targets) {
+  targets.count = 0;
+  for (int c = column; c < job.to.width - 1 && targets.count < kMostSharingColumns; ++c) {
+    const Sample next = c == column ? across : SampleAt(c, job.from.width, job.to.width);
+    if (next.first != across.first || next.second != across.second) break;
+    targets.tx[targets.count] = next.fraction;
+    targets.out[targets.count] = job.target.ColumnPixels(c) + band.firstRow;
+    ++targets.count;
+  }
+}
+
 // Target rows firstRow to endRow - 1, all above the last: the interior columns, then the last
 // column from the source's last.
 void FillUpperRows(const Job& job, int firstRow, int endRow) {
   Band band;
   ColumnPair pair;
+  TargetColumns targets;
   for (int row = firstRow; row < endRow; row += band.rowCount) {
     LayOutBand(job, row, endRow, band);
     pair.Forget();
-    for (int column = 0; column < job.to.width - 1; ++column) {
+    for (int column = 0; column < job.to.width - 1; column += targets.count) {
       const Sample across = SampleAt(column, job.from.width, job.to.width);
       pair.Fetch(job.source, across, band);
-      kFillInteriorSpan(pair, across.fraction, band,
-                        job.target.ColumnPixels(column) + band.firstRow);
+      GatherTargetColumns(job, column, across, band, targets);
+      kFillInteriorSpans(pair, targets, band);
     }
     FillLastColumnSpan(job, band);
   }
