@@ -10,7 +10,7 @@ program with the files in the page cache and prints median wall time, ratios and
   (b) saving at 8 bits with the standard table, and with a seeded random one, against Pillow's
       quantize(dither=NONE);
   (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
-      ImageMagick at 50 %;
+      ImageMagick at 50 %; Rescale on 4 threads beside them;
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
 
 followed by the targets.
@@ -251,8 +251,8 @@ def print_targets(runner):
     check("Pillow quantize / 8-bit save", quotient("pillow quantize", "palette save"), 2, True)
     check("Pillow quantize / 8-bit save, random table",
           quotient("pillow quantize random", "palette save random"), 1.5, True)
-    check("Pillow bilinear / Rescale 'P' 200", quotient("pillow 200", "rescale 200"), 2, True)
-    check("Pillow bilinear / Rescale 'P' 50", quotient("pillow 50", "rescale 50"), 3, True)
+    check("Pillow bilinear / Rescale 'P' 200", quotient("pillow 200", "rescale 200"), 2.5, True)
+    check("Pillow bilinear / Rescale 'P' 50", quotient("pillow 50", "rescale 50"), 3.5, True)
     check("LoadFromFile + SaveToFile / floor on %s" % PHOTO,
           quotient("load save", (PHOTO, "streaming floor")), 1.3, False)
 
@@ -317,8 +317,12 @@ def main(argv):
         ("pillow quantize random", "Pillow quantize(random palette, dither=NONE)",
          pillow("quantize", "random"), no_pillow, "palette save random")])
     for percent in ("200", "50"):
+        # The targets are single-threaded; the row on threads shows what the bands add.
         rows = [("rescale " + percent, "bwshade Rescale('P', %s)" % percent,
                  bwshade("bench/rescale_file", "P", percent), "not built", None),
+                ("rescale threads " + percent, "bwshade Rescale('P', %s) on 4 threads" % percent,
+                 bwshade("bench/rescale_file", "P", percent, "4"), "not built",
+                 "rescale " + percent),
                 ("pillow " + percent, "Pillow resize(BILINEAR) to %s %%" % percent,
                  pillow("resize", percent), no_pillow, "rescale " + percent)]
         if percent == "50":

@@ -126,6 +126,7 @@ class RasterImage {
   std::uint8_t NearestPaletteIndex(const Pixel& colour) const;
 
  private:
+  friend class ImageStorageAccess;
   bool InstallPalette();
   // Resize without painting the pixels white, for a load that paints every pixel itself.
   bool Reallocate(int newWidth, int newHeight);
