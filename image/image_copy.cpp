@@ -20,7 +20,7 @@ RasterImage::RasterImage(RasterImage& source) : RasterImage() {
   }
   for (int x = 0; x < width; ++x) {
     const Pixel* sourceColumn = source.ColumnPixels(x);
-    std::copy(sourceColumn, sourceColumn + height, columns[x]);
+    std::copy(sourceColumn, sourceColumn + height, Column(x));
   }
 }
 

@@ -34,7 +34,6 @@ RasterImage::RasterImage()
     : bitDepth(24),
       width(0),
       height(0),
-      columns(nullptr),
       pixelStorage(nullptr),
       palette(nullptr),
       xResolution(0),
@@ -44,7 +43,6 @@ RasterImage::RasterImage()
 }
 
 RasterImage::~RasterImage() {
-  delete[] columns;
   ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
   delete[] palette;
 }
@@ -53,43 +51,39 @@ int RasterImage::Width() const { return width; }
 int RasterImage::Height() const { return height; }
 int RasterImage::BitDepth() const { return bitDepth; }
 
-Pixel& RasterImage::PixelAt(int x, int y) { return columns[Clamp(x, width)][Clamp(y, height)]; }
-
-const Pixel& RasterImage::PixelAt(int x, int y) const {
-  return columns[Clamp(x, width)][Clamp(y, height)];
+// Column x starts x * height pixels into the storage; that count is within the stored size.
+Pixel* RasterImage::Column(int x) const {
+  return pixelStorage + static_cast<std::size_t>(x) * static_cast<std::size_t>(height);
 }
 
-Pixel* RasterImage::ColumnPixels(int x) { return columns[Clamp(x, width)]; }
-const Pixel* RasterImage::ColumnPixels(int x) const { return columns[Clamp(x, width)]; }
+Pixel& RasterImage::PixelAt(int x, int y) { return Column(Clamp(x, width))[Clamp(y, height)]; }
+
+const Pixel& RasterImage::PixelAt(int x, int y) const {
+  return Column(Clamp(x, width))[Clamp(y, height)];
+}
+
+Pixel* RasterImage::ColumnPixels(int x) { return Column(Clamp(x, width)); }
+const Pixel* RasterImage::ColumnPixels(int x) const { return Column(Clamp(x, width)); }
 
 bool RasterImage::Resize(int newWidth, int newHeight) {
   if (!Reallocate(newWidth, newHeight)) return false;
-  for (int x = 0; x < width; ++x) std::fill(columns[x], columns[x] + height, kWhite);
+  std::fill(pixelStorage, pixelStorage + StoredPixels(width, height), kWhite);
   return true;
 }
 
 bool RasterImage::Reallocate(int newWidth, int newHeight) {
   if (!IsStorableSize(newWidth, newHeight)) return false;
-  const auto newColumnCount = static_cast<std::size_t>(newWidth);
-  const auto newColumnLength = static_cast<std::size_t>(newHeight);
   std::size_t pixelCount = 0;
   std::size_t storageBytes = 0;
-  if (!MultiplySizes(newColumnCount, newColumnLength, pixelCount) ||
+  if (!MultiplySizes(static_cast<std::size_t>(newWidth), static_cast<std::size_t>(newHeight),
+                     pixelCount) ||
       !MultiplySizes(pixelCount, sizeof(Pixel), storageBytes)) {
     return false;
   }
   // The new storage is obtained before the old is released, so a refusal changes nothing.
   auto* newStorage = AllocatePixelStorage(pixelCount);
-  auto* newColumns = new (std::nothrow) Pixel*[newColumnCount];
-  if (newStorage == nullptr || newColumns == nullptr) {
-    ReleasePixelStorage(newStorage, pixelCount);
-    delete[] newColumns;
-    return false;
-  }
-  for (std::size_t x = 0; x < newColumnCount; ++x) newColumns[x] = newStorage + x * newColumnLength;
-  delete[] columns;
+  if (newStorage == nullptr) return false;
   ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
-  columns = newColumns;
   pixelStorage = newStorage;
   width = newWidth;
   height = newHeight;

@@ -93,7 +93,8 @@ class RasterImage {
   bool LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                       BmpDialect dialect = BmpDialect::kStrict);
   // The loads with limits of the caller's: a picture of more than options.maxPixels pixels is
-  // kTooLarge before anything is allocated.
+  // kTooLarge before anything is allocated. A load takes the picture's storage (4 bytes a pixel)
+  // once the headers are judged, and beside it at most a few rows, as far as the data holds them.
   bool LoadFromFile(const char* path, LoadReport& report, const LoadOptions& options);
   bool LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                       const LoadOptions& options);
@@ -126,18 +127,18 @@ class RasterImage {
   std::uint8_t NearestPaletteIndex(const Pixel& colour) const;
 
  private:
+  Pixel* Column(int x) const;
   bool InstallPalette();
   // Resize without painting the pixels white, for a load that paints every pixel itself.
   bool Reallocate(int newWidth, int newHeight);
   void ResetAfterFailedLoad();
-  bool FailToOpen(int systemError, LoadReport& report);
-  bool LoadFrom(ByteSource& source, LoadReport& report, BmpDialect dialect);
+  bool FailToOpen(int systemError, LoadReport& report, BmpDialect dialect);
+  bool LoadFrom(ByteSource& source, LoadReport& report, const LoadOptions& options);
   bool SaveTo(ByteSink& sink);
 
   int bitDepth;
   int width;
   int height;
-  Pixel** columns;      // width pointers into pixelStorage, one per column
   Pixel* pixelStorage;  // all columns, one after the other, height pixels each
   Pixel* palette;
   int xResolution;
