@@ -6,6 +6,7 @@
 
 #include "bmp/bit_depths.h"
 #include "bmp/header_fields.h"
+#include "bmp/header_kinds.h"
 #include "bmp/masked_rows.h"
 #include "bmp/row_layout.h"
 #include "bwshade/image_limits.h"
@@ -17,27 +18,8 @@ constexpr std::uint32_t kCompressionRle8 = 1;
 constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionAlphaBitfields = 6;  // Windows CE: four masks
 
-constexpr std::uint32_t kOs2CoreHeaderBytes = 12;
 constexpr std::uint32_t kLongestHeaderBytes = 124;
 constexpr int kMaskBytes = 4;
-
-enum class HeaderKind { kOs2Core, kOs2V2, kWindows, kUnknown };
-
-// 40 bytes is BITMAPINFOHEADER and OS/2 2.x alike; their fields agree, so it is read as Windows.
-HeaderKind KindOf(std::uint32_t headerSize) {
-  switch (headerSize) {
-    case kOs2CoreHeaderBytes:
-      return HeaderKind::kOs2Core;
-    case 40:
-    case 52:
-    case 56:
-    case 108:
-    case 124:
-      return HeaderKind::kWindows;
-    default:
-      return headerSize >= 16 && headerSize <= 64 ? HeaderKind::kOs2V2 : HeaderKind::kUnknown;
-  }
-}
 
 std::uint16_t Field16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);

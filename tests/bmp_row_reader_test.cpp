@@ -1,9 +1,11 @@
-// The public row reader gives what the load gives: the same picture, row for row, and the same
-// reports, from a path, from memory and from an open stream, in either dialect and with limits.
+// The public row reader and the header queries give what the load gives: the same picture, row for
+// row, and the same reports, from a path, from memory and from an open stream, in either dialect
+// and with limits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -96,6 +98,40 @@ TEST(BmpRowReaderTest, RowsEqualTheLoadedImageForEverySuiteAndVariantFile) {
       std::fclose(stream);
     }
   }
+}
+
+// The header queries answer in the load's words: the report a load of the same bytes starts
+// with (a load cut short started as kLoaded), for either dialect.
+TEST(BmpRowReaderTest, InspectionAnswersWithTheReportTheLoadStartsWith) {
+  for (const std::string& path : SuiteAndVariantFiles()) {
+    SCOPED_TRACE(path);
+    const Bytes file = test::ReadFileBytes(path);
+    for (const BmpDialect dialect : {BmpDialect::kStrict, BmpDialect::kCommonVariants}) {
+      SCOPED_TRACE(dialect == BmpDialect::kStrict ? "strict" : "variants");
+      const LoadOptions options{dialect};
+      RasterImage image;
+      LoadReport loaded;
+      image.LoadFromMemory(file.data(), file.size(), loaded, options);
+      const LoadOutcome started =
+          loaded.outcome == LoadOutcome::kRowsCutShort ? LoadOutcome::kLoaded : loaded.outcome;
+      for (const LoadReport& inspected : {InspectBmpMemory(file.data(), file.size(), options),
+                                          InspectBmpFile(path.c_str(), options)}) {
+        EXPECT_EQ(inspected.outcome, started) << DescribeLoad(inspected);
+        EXPECT_EQ(inspected.dialect, dialect);
+        EXPECT_EQ(inspected.headerSize, loaded.headerSize);
+        EXPECT_EQ(inspected.bitCount, loaded.bitCount);
+        EXPECT_EQ(inspected.compression, loaded.compression);
+        EXPECT_EQ(inspected.rowsExpected, loaded.rowsExpected);
+        EXPECT_EQ(inspected.rowsPresent, 0);
+      }
+    }
+  }
+  // The strict forms stay the strict dialect's.
+  const std::string rle8 = test::DataFile("bmpsuite/g/pal8rle.bmp");
+  EXPECT_EQ(InspectBmpFile(rle8.c_str()), HeaderVerdict::kUnsupportedCompression);
+  EXPECT_EQ(InspectBmpFile(rle8.c_str(), LoadOptions{BmpDialect::kCommonVariants}).outcome,
+            LoadOutcome::kLoaded);
+  EXPECT_EQ(InspectBmpFile("/nonexistent/picture.bmp", LoadOptions{}).systemError, ENOENT);
 }
 
 // A stream is read from where it stands, and stays open for the caller.

@@ -79,7 +79,8 @@ FileHeader ReadFileHeader(const std::uint8_t* data, std::size_t size);
 InfoHeader ReadInfoHeader(const std::uint8_t* data, std::size_t size);
 int ReadBitCount(const std::uint8_t* data, std::size_t size);
 
-// Whether a file's headers are ones that RasterImage::LoadFromFile accepts, and if not, why.
+// Whether a file's headers are ones that RasterImage::LoadFromFile accepts (the strict dialect),
+// and if not, why.
 enum class HeaderVerdict {
   kAccepted,
   kCannotOpen,
