@@ -77,7 +77,25 @@ void ExpectRowsOfTheLoad(BmpRowReader& reader, const RasterImage& image, bool lo
   EXPECT_EQ(reader.ReadRows(rows.data(), rowsPerCall), 0);
 }
 
-TEST(BmpRowReaderTest, RowsEqualTheLoadedImageForEverySuiteAndVariantFile) {
+// The header queries answer in the load's words: the report a load of the same bytes starts
+// with (a load cut short started as kLoaded).
+void ExpectInspectionOfTheLoad(const std::string& path, const Bytes& file,
+                               const LoadOptions& options, const LoadReport& loaded) {
+  const LoadOutcome started =
+      loaded.outcome == LoadOutcome::kRowsCutShort ? LoadOutcome::kLoaded : loaded.outcome;
+  for (const LoadReport& inspected : {InspectBmpMemory(file.data(), file.size(), options),
+                                      InspectBmpFile(path.c_str(), options)}) {
+    EXPECT_EQ(inspected.outcome, started) << DescribeLoad(inspected);
+    EXPECT_EQ(inspected.dialect, options.dialect);
+    EXPECT_EQ(inspected.headerSize, loaded.headerSize);
+    EXPECT_EQ(inspected.bitCount, loaded.bitCount);
+    EXPECT_EQ(inspected.compression, loaded.compression);
+    EXPECT_EQ(inspected.rowsExpected, loaded.rowsExpected);
+    EXPECT_EQ(inspected.rowsPresent, 0);
+  }
+}
+
+TEST(BmpRowReaderTest, RowsAndInspectionAgreeWithTheLoadForEverySuiteAndVariantFile) {
   for (const std::string& path : SuiteAndVariantFiles()) {
     SCOPED_TRACE(path);
     const Bytes file = test::ReadFileBytes(path);
@@ -87,6 +105,7 @@ TEST(BmpRowReaderTest, RowsEqualTheLoadedImageForEverySuiteAndVariantFile) {
       RasterImage image;
       LoadReport loadReport;
       const bool loaded = image.LoadFromMemory(file.data(), file.size(), loadReport, options);
+      ExpectInspectionOfTheLoad(path, file, options, loadReport);
       BmpRowReader fromPath(path.c_str(), options);
       ExpectRowsOfTheLoad(fromPath, image, loaded, loadReport, 1);
       BmpRowReader fromMemory(file.data(), file.size(), options);
@@ -100,32 +119,7 @@ TEST(BmpRowReaderTest, RowsEqualTheLoadedImageForEverySuiteAndVariantFile) {
   }
 }
 
-// The header queries answer in the load's words: the report a load of the same bytes starts
-// with (a load cut short started as kLoaded), for either dialect.
-TEST(BmpRowReaderTest, InspectionAnswersWithTheReportTheLoadStartsWith) {
-  for (const std::string& path : SuiteAndVariantFiles()) {
-    SCOPED_TRACE(path);
-    const Bytes file = test::ReadFileBytes(path);
-    for (const BmpDialect dialect : {BmpDialect::kStrict, BmpDialect::kCommonVariants}) {
-      SCOPED_TRACE(dialect == BmpDialect::kStrict ? "strict" : "variants");
-      const LoadOptions options{dialect};
-      RasterImage image;
-      LoadReport loaded;
-      image.LoadFromMemory(file.data(), file.size(), loaded, options);
-      const LoadOutcome started =
-          loaded.outcome == LoadOutcome::kRowsCutShort ? LoadOutcome::kLoaded : loaded.outcome;
-      for (const LoadReport& inspected : {InspectBmpMemory(file.data(), file.size(), options),
-                                          InspectBmpFile(path.c_str(), options)}) {
-        EXPECT_EQ(inspected.outcome, started) << DescribeLoad(inspected);
-        EXPECT_EQ(inspected.dialect, dialect);
-        EXPECT_EQ(inspected.headerSize, loaded.headerSize);
-        EXPECT_EQ(inspected.bitCount, loaded.bitCount);
-        EXPECT_EQ(inspected.compression, loaded.compression);
-        EXPECT_EQ(inspected.rowsExpected, loaded.rowsExpected);
-        EXPECT_EQ(inspected.rowsPresent, 0);
-      }
-    }
-  }
+TEST(BmpRowReaderTest, StrictHeaderVerdictsStayTheStrictDialects) {
   // The strict forms stay the strict dialect's.
   const std::string rle8 = test::DataFile("bmpsuite/g/pal8rle.bmp");
   EXPECT_EQ(InspectBmpFile(rle8.c_str()), HeaderVerdict::kUnsupportedCompression);
