@@ -62,6 +62,8 @@ int BitsOf(RowFormat format) {
   switch (format) {
     case RowFormat::kIndexed1:
       return 1;
+    case RowFormat::kIndexed2:
+      return 2;
     case RowFormat::kIndexed4:
       return 4;
     default:
@@ -327,7 +329,7 @@ int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
   return wholeRows + 1;
 }
 
-// RLE rows come one at a time, each expanded in its own pixel row.
+// RLE rows come one at a time, each expanded in its own pixel row (RLE24 rows come as pixels).
 int BmpReader::ReadRleRows(Pixel* rows, int maxRows) {
   const int wanted = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
   const auto width = static_cast<std::size_t>(layout.width);
@@ -340,7 +342,9 @@ int BmpReader::ReadRleRows(Pixel* rows, int maxRows) {
       FillCutRow(i, 0, row);
       return i + 1;
     }
-    ExpandIndicesInPlace(row, layout.width, layout.palette);
+    if (layout.rowCoding != RowCoding::kRle24) {
+      ExpandIndicesInPlace(row, layout.width, layout.palette);
+    }
     report.rowsPresent = rowsGiven + i + 1;
   }
   return wanted;

@@ -39,7 +39,9 @@ void CheckReport(const RasterImage& image, bool loaded, const LoadReport& report
   if (image.Width() != layout.width || image.Height() != layout.height) {
     Fail("the image has the picture's size");
   }
-  if (image.BitDepth() != layout.infoHeader.biBitCount) Fail("the image has the file's depth");
+  // Two-bit files are held at 4 bits, every other file at its own depth.
+  const int fileDepth = layout.infoHeader.biBitCount;
+  if (image.BitDepth() != (fileDepth == 2 ? 4 : fileDepth)) Fail("the image has the file's depth");
   if (report.rowsExpected != image.Height()) Fail("the report expects the picture's rows");
   const bool cut = report.outcome == LoadOutcome::kRowsCutShort;
   if (cut != (report.rowsPresent < report.rowsExpected)) Fail("only a cut picture lacks rows");
