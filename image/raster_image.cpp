@@ -32,19 +32,61 @@ std::size_t StoredPixels(int width, int height) {
 
 RasterImage::RasterImage()
     : bitDepth(24),
-      width(0),
-      height(0),
-      pixelStorage(nullptr),
+      width(1),
+      height(1),
+      pixelStorage(&singlePixel),
       palette(nullptr),
       xResolution(0),
-      yResolution(0) {
-  // A one-pixel image needs a few bytes; without them nothing else could work either.
-  if (!Resize(1, 1)) throw std::bad_alloc();
-}
+      yResolution(0),
+      singlePixel(kWhite) {}
 
 RasterImage::~RasterImage() {
-  ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
+  ReleaseStorage();
   delete[] palette;
+}
+
+RasterImage::RasterImage(RasterImage&& source) noexcept : RasterImage() { TakeFrom(source); }
+
+RasterImage& RasterImage::operator=(RasterImage&& source) noexcept {
+  if (&source != this) {
+    ReleaseStorage();
+    delete[] palette;
+    pixelStorage = &singlePixel;
+    palette = nullptr;
+    TakeFrom(source);
+  }
+  return *this;
+}
+
+// Moves everything of source here (this holds nothing of its own) and leaves source the default
+// image. A one-pixel image keeps its pixel inside itself, so that pixel is copied.
+void RasterImage::TakeFrom(RasterImage& source) noexcept {
+  bitDepth = source.bitDepth;
+  width = source.width;
+  height = source.height;
+  singlePixel = source.singlePixel;
+  pixelStorage = source.pixelStorage == &source.singlePixel ? &singlePixel : source.pixelStorage;
+  palette = source.palette;
+  xResolution = source.xResolution;
+  yResolution = source.yResolution;
+  source.bitDepth = 24;
+  source.width = 1;
+  source.height = 1;
+  source.singlePixel = kWhite;
+  source.pixelStorage = &source.singlePixel;
+  source.palette = nullptr;
+  source.xResolution = 0;
+  source.yResolution = 0;
+}
+
+// One-pixel images keep their pixel inside the record: that needs no allocation, so the default
+// image, and a moved-from one, cannot fail.
+Pixel* RasterImage::ObtainStorage(std::size_t pixelCount) {
+  return pixelCount == 1 ? &singlePixel : AllocatePixelStorage(pixelCount);
+}
+
+void RasterImage::ReleaseStorage() {
+  if (pixelStorage != &singlePixel) ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
 }
 
 int RasterImage::Width() const { return width; }
@@ -81,9 +123,9 @@ bool RasterImage::Reallocate(int newWidth, int newHeight) {
     return false;
   }
   // The new storage is obtained before the old is released, so a refusal changes nothing.
-  auto* newStorage = AllocatePixelStorage(pixelCount);
+  Pixel* newStorage = ObtainStorage(pixelCount);
   if (newStorage == nullptr) return false;
-  ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
+  if (newStorage != pixelStorage) ReleaseStorage();
   pixelStorage = newStorage;
   width = newWidth;
   height = newHeight;

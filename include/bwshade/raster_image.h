@@ -1,7 +1,7 @@
 // The in-memory raster image of bwshade: pixels held whole, column by column, with a bit depth
 // that says how the image is read from and written to a BMP file, an optional colour table and a
-// resolution. No operation prints or logs; a false result is the only report of failure, and only
-// construction throws (std::bad_alloc, when not even one pixel can be allocated).
+// resolution. No operation prints, logs or throws; a false result is the only report of failure.
+// Copies are deep; a const image may be copied by several threads at once.
 #ifndef BWSHADE_RASTER_IMAGE_H
 #define BWSHADE_RASTER_IMAGE_H
 
@@ -31,7 +31,8 @@ class RasterImage {
   RasterImage(const RasterImage& source);
   // Replaces this image by such a copy of source.
   RasterImage& operator=(const RasterImage& source);
-  // Takes source's pixels, table and resolution; source is left a valid 1 x 1 image.
+  // Takes source's pixels, table and resolution; source is left a valid 1 x 1 image (the default
+  // one). Moves allocate nothing.
   RasterImage(RasterImage&& source) noexcept;
   RasterImage& operator=(RasterImage&& source) noexcept;
   ~RasterImage();
@@ -128,6 +129,11 @@ class RasterImage {
 
  private:
   Pixel* Column(int x) const;
+  void TakeFrom(RasterImage& source) noexcept;
+  Pixel* ObtainStorage(std::size_t pixelCount);
+  void ReleaseStorage();
+  void CopyFrom(const RasterImage& source);
+  void CopyResolutionOf(const RasterImage& source);
   bool InstallPalette();
   // Resize without painting the pixels white, for a load that paints every pixel itself.
   bool Reallocate(int newWidth, int newHeight);
@@ -143,6 +149,7 @@ class RasterImage {
   Pixel* palette;
   int xResolution;
   int yResolution;
+  Pixel singlePixel;  // the storage of every 1 x 1 image
 };
 
 }  // namespace bwshade
