@@ -110,8 +110,8 @@ class RasterImage {
   bool SaveToMemory(std::vector<std::uint8_t>& bytes, const BmpSaveOptions& options);
 
   // Row routines: (row bytes, buffer length in bytes, image row y with 0 <= y < Height()). Each
-  // returns false, touching nothing, when the buffer is too short for the width. Decoders look
-  // indices up in the colour table; encoders write only the row's data bytes.
+  // returns false, touching nothing, when the buffer is null or too short for the width. Decoders
+  // look indices up in the colour table; encoders write only the row's data bytes.
   bool DecodeRow1(const std::uint8_t* row, int length, int y);
   bool DecodeRow4(const std::uint8_t* row, int length, int y);
   bool DecodeRow8(const std::uint8_t* row, int length, int y);
