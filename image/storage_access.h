@@ -17,10 +17,15 @@ class ImageStorageAccess {
   }
   // Exchanges the sizes and pixels of a and b; depths, tables and resolutions stay where they are.
   static void ExchangePixels(RasterImage& a, RasterImage& b) noexcept {
+    // A 1 x 1 image keeps its pixel inside itself, so that pointer must stay with its owner.
+    const bool aHoldsOne = a.pixelStorage == &a.singlePixel;
+    const bool bHoldsOne = b.pixelStorage == &b.singlePixel;
     std::swap(a.width, b.width);
     std::swap(a.height, b.height);
-    std::swap(a.columns, b.columns);
+    std::swap(a.singlePixel, b.singlePixel);
     std::swap(a.pixelStorage, b.pixelStorage);
+    if (bHoldsOne) a.pixelStorage = &a.singlePixel;
+    if (aHoldsOne) b.pixelStorage = &b.singlePixel;
   }
 };
 

@@ -15,12 +15,16 @@
 
 namespace bwshade {
 
-// Reads a picture's headers on construction, then its rows in file order as whole pixels.
+// Reads a picture's headers on construction, then its rows in file order as whole pixels, in
+// memory of a few rows and as the loads of bwshade/raster_image.h read them (the same dialects,
+// limits, row fills and reports).
 class BmpRowReader {
  public:
+  // A null path, null data of a nonzero size or a null stream cannot be opened (kCannotOpen).
   BmpRowReader(const char* path, const LoadOptions& options);
   BmpRowReader(const std::uint8_t* data, std::size_t size, const LoadOptions& options);
-  // Reads from the stream's current position; the stream stays the caller's.
+  // Reads from the stream's current position (run-length coded data may be read a little beyond
+  // the picture's end); the stream stays the caller's.
   BmpRowReader(std::FILE* stream, const LoadOptions& options);
   ~BmpRowReader();
   BmpRowReader(const BmpRowReader&) = delete;
@@ -29,7 +33,7 @@ class BmpRowReader {
   // After construction: kLoaded when rows can be read, else why not. After the last row:
   // kLoaded, or kRowsCutShort with the rows present.
   const LoadReport& Report() const;
-  // The picture as a load would give it.
+  // The picture as a load would give it; 0 (and ReadRows gives nothing) once it was refused.
   int Width() const;
   int Height() const;
   int BitDepth() const;
@@ -38,7 +42,8 @@ class BmpRowReader {
   // Pixels per metre as the file holds them (0: unset).
   int HorizontalResolution() const;
   int VerticalResolution() const;
-  // The next rows in file order, Width() pixels each, at most maxRows; 0 after the last.
+  // The next rows in file order, Width() pixels each: maxRows of them, fewer only at the end;
+  // 0 after the last (and for null rows).
   int ReadRows(Pixel* rows, int maxRows);
   // The image row (0 at the top) of the fileRow-th row read.
   int RowY(int fileRow) const;
