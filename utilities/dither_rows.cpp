@@ -23,21 +23,24 @@ struct Tap {
   int weight;
 };
 
-struct Kernel {
-  const Tap* taps;
-  int tapCount;
-  int denominator;
-  bool serpentine;  // every other row right to left
-};
-
 constexpr Tap kFloydSteinbergTaps[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
 // Atkinson passes on only six eighths of the error, which keeps contrast in flat areas.
 constexpr Tap kAtkinsonTaps[] = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
 
-const Kernel& KernelOf(DitherMethod method) {
-  static const Kernel kFloydSteinberg{kFloydSteinbergTaps, 4, 16, true};
-  static const Kernel kAtkinson{kAtkinsonTaps, 6, 8, false};
-  return method == DitherMethod::kAtkinson ? kAtkinson : kFloydSteinberg;
+// The kernels as types, so that each one's loop is compiled with its taps and denominator.
+struct FloydSteinberg {
+  static constexpr const Tap (&kTaps)[4] = kFloydSteinbergTaps;
+  static constexpr int kDenominator = 16;
+  static constexpr bool kSerpentine = true;  // every other row right to left
+};
+struct Atkinson {
+  static constexpr const Tap (&kTaps)[6] = kAtkinsonTaps;
+  static constexpr int kDenominator = 8;
+  static constexpr bool kSerpentine = false;
+};
+
+bool Diffuses(DitherMethod method) {
+  return method == DitherMethod::kFloydSteinberg || method == DitherMethod::kAtkinson;
 }
 
 // Columns beyond each edge that the taps may reach, and the rows a kernel reaches ahead plus its
@@ -54,9 +57,9 @@ constexpr int kBayer8[64] = {
 };
 
 // numerator / denominator (denominator > 0), rounded half away from zero.
-int RoundedQuotient(int numerator, int denominator) {
-  const int half = denominator / 2;
-  return numerator >= 0 ? (numerator + half) / denominator : -((half - numerator) / denominator);
+inline int RoundedQuotient(int numerator, int denominator) {
+  const int magnitude = (std::abs(numerator) + denominator / 2) / denominator;
+  return numerator < 0 ? -magnitude : magnitude;
 }
 
 std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
@@ -87,6 +90,48 @@ void FillBayerOffsets(int amplitude, int* offsets) {
   for (int p = 0; p < 64; ++p) offsets[p] = RoundedQuotient((63 - 2 * kBayer8[p]) * amplitude, 128);
 }
 
+// Whether every colour of a cube of 8 levels a side takes the same entry, found out on the cube's
+// first use: a 64 KiB map that stays in the caches, so that error diffusion, where every choice
+// waits for the one before, seldom waits on the search's far larger answers.
+class CubeVerdicts {
+ public:
+  std::uint8_t Find(NearestColourSearch& search, const Pixel& colour) {
+    std::uint16_t& verdict =
+        verdicts[(colour.red >> kSideBits) << (2 * kAxisBits) |
+                 (colour.green >> kSideBits) << kAxisBits | colour.blue >> kSideBits];
+    if (verdict == kUnknown) verdict = Judge(search, colour);
+    return verdict == kMixed ? search.Find(colour) : static_cast<std::uint8_t>(verdict - kEntry);
+  }
+
+ private:
+  static constexpr int kSideBits = 3;
+  static constexpr int kSide = 1 << kSideBits;
+  static constexpr int kAxisBits = 8 - kSideBits;
+  static constexpr std::uint16_t kUnknown = 0;
+  static constexpr std::uint16_t kMixed = 1;
+  static constexpr std::uint16_t kEntry = 2;  // entry i is kEntry + i
+
+  static std::uint16_t Judge(NearestColourSearch& search, const Pixel& colour) {
+    const int low = ~(kSide - 1);
+    const int red = colour.red & low;
+    const int green = colour.green & low;
+    const int blue = colour.blue & low;
+    const std::uint8_t first = search.Find(colour);
+    for (int r = red; r < red + kSide; ++r) {
+      for (int g = green; g < green + kSide; ++g) {
+        for (int b = blue; b < blue + kSide; ++b) {
+          const Pixel other{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                            static_cast<std::uint8_t>(r), 0};
+          if (search.Find(other) != first) return kMixed;
+        }
+      }
+    }
+    return static_cast<std::uint16_t>(kEntry + first);
+  }
+
+  std::uint16_t verdicts[1 << (3 * kAxisBits)] = {};
+};
+
 }  // namespace
 
 // The summed shares for each pixel and channel of the rows the kernel reaches, a ring of rows
@@ -94,6 +139,7 @@ void FillBayerOffsets(int amplitude, int* offsets) {
 struct DitherRows::Errors {
   std::size_t rowLength = 0;
   std::unique_ptr<int[]> values;
+  CubeVerdicts verdicts;
 
   explicit Errors(int width) {
     std::size_t total = 0;
@@ -120,14 +166,16 @@ DitherRows::DitherRows(DitherMethod method, int width, int height, const Pixel* 
   std::copy(table, table + entries, this->table);
   FillBayerOffsets(method == DitherMethod::kBayer8 ? BayerAmplitude(table, entries) : 0,
                    bayerOffsets);
-  if (method == DitherMethod::kFloydSteinberg || method == DitherMethod::kAtkinson) {
-    errors = std::make_unique<Errors>(width);
+  if (Diffuses(method)) {
+    errors.reset(new (std::nothrow) Errors(width));
   }
 }
 
 DitherRows::~DitherRows() = default;
 
-bool DitherRows::IsReady() const { return errors == nullptr || errors->values != nullptr; }
+bool DitherRows::IsReady() const {
+  return !Diffuses(method) || (errors != nullptr && errors->values != nullptr);
+}
 
 void DitherRows::DitherRow(Pixel* row, std::uint8_t* indices) {
   const int fileRow = rowsDone++;
@@ -162,28 +210,42 @@ void DitherRows::BayerRow(Pixel* row, std::uint8_t* indices, int y) const {
 }
 
 void DitherRows::DiffusedRow(Pixel* row, std::uint8_t* indices, int fileRow) {
-  const Kernel& kernel = KernelOf(method);
-  const int step = kernel.serpentine && fileRow % 2 == 1 ? -1 : 1;
+  if (method == DitherMethod::kAtkinson) return DiffuseRow<Atkinson>(row, indices, fileRow);
+  DiffuseRow<FloydSteinberg>(row, indices, fileRow);
+}
+
+template <typename Kernel>
+void DitherRows::DiffuseRow(Pixel* row, std::uint8_t* indices, int fileRow) {
+  constexpr int d = Kernel::kDenominator;
+  const int step = Kernel::kSerpentine && fileRow % 2 == 1 ? -1 : 1;
   int* ahead[kHeldRows];
   for (int r = 0; r < kHeldRows; ++r) ahead[r] = errors->Row(fileRow + r);
   NearestColourSearch& search = NearestColourSearch::ForTable(table, entries);
-  const int d = kernel.denominator;
+  // Shares for the next kMargin pixels of the row itself stay in locals, so that each pixel's
+  // choice does not wait for the one before to pass through memory.
+  int inRow[kMargin + 1][kChannels] = {};
   for (int i = 0; i < width; ++i) {
     const int x = step == 1 ? i : width - 1 - i;
     const int* given = ahead[0] + x * kChannels;
     // The wanted colour is clamped to the channel range, so every error stays within 255 levels
     // and every sum of shares within 255 times the denominator.
-    const Pixel wanted{Level(row[x].blue + RoundedQuotient(given[0], d)),
-                       Level(row[x].green + RoundedQuotient(given[1], d)),
-                       Level(row[x].red + RoundedQuotient(given[2], d)), 0};
-    indices[x] = search.Find(wanted);
+    const Pixel wanted{Level(row[x].blue + RoundedQuotient(given[0] + inRow[0][0], d)),
+                       Level(row[x].green + RoundedQuotient(given[1] + inRow[0][1], d)),
+                       Level(row[x].red + RoundedQuotient(given[2] + inRow[0][2], d)), 0};
+    indices[x] = errors->verdicts.Find(search, wanted);
     const Pixel& chosen = table[indices[x]];
     const int error[kChannels] = {wanted.blue - chosen.blue, wanted.green - chosen.green,
                                   wanted.red - chosen.red};
-    for (int t = 0; t < kernel.tapCount; ++t) {
-      const Tap& tap = kernel.taps[t];
-      int* shares = ahead[tap.rowsAhead] + (x + step * tap.dx) * kChannels;
-      for (int c = 0; c < kChannels; ++c) shares[c] += tap.weight * error[c];
+    for (int k = 0; k < kMargin; ++k) {
+      for (int c = 0; c < kChannels; ++c) inRow[k][c] = inRow[k + 1][c];
+    }
+    for (const Tap& tap : Kernel::kTaps) {
+      if (tap.rowsAhead == 0) {
+        for (int c = 0; c < kChannels; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
+      } else {
+        int* shares = ahead[tap.rowsAhead] + (x + step * tap.dx) * kChannels;
+        for (int c = 0; c < kChannels; ++c) shares[c] += tap.weight * error[c];
+      }
     }
     row[x] = chosen;
   }

@@ -33,6 +33,8 @@ class DitherRows {
   void NearestRow(Pixel* row, std::uint8_t* indices) const;
   void BayerRow(Pixel* row, std::uint8_t* indices, int y) const;
   void DiffusedRow(Pixel* row, std::uint8_t* indices, int fileRow);
+  template <typename Kernel>
+  void DiffuseRow(Pixel* row, std::uint8_t* indices, int fileRow);
 
   DitherMethod method;
   int width;
