@@ -35,7 +35,8 @@ sys.path.insert(0, HERE)
 import make_inputs  # noqa: E402  (the script's own folder, found only after the path is set)
 
 PROGRAMS = ["tools/bmp2bw", "bench/export_host", "bench/streaming_floor", "bench/stb_equivalent",
-            "bench/rescale_file", "bench/palette_save", "bench/load_save_file"]
+            "bench/rescale_file", "bench/palette_save", "bench/load_save_file",
+            "bench/dither_file"]
 PHOTO = "rgb24_4000x3000.bmp"
 LARGE = "rgb24_8000x6000.bmp"
 MIB = 1024 * 1024

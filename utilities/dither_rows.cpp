@@ -90,46 +90,61 @@ void FillBayerOffsets(int amplitude, int* offsets) {
   for (int p = 0; p < 64; ++p) offsets[p] = RoundedQuotient((63 - 2 * kBayer8[p]) * amplitude, 128);
 }
 
-// Whether every colour of a cube of 8 levels a side takes the same entry, found out on the cube's
-// first use: a 64 KiB map that stays in the caches, so that error diffusion, where every choice
-// waits for the one before, seldom waits on the search's far larger answers.
-class CubeVerdicts {
+// The entries that the colours of a cube of 8 levels a side take, found out on the cube's first
+// use: a 256 KiB map that stays in the caches, so that error diffusion, where every choice waits
+// for the one before, seldom waits on the search's far larger answers. The nearest of a cube's
+// own entries, the lowest index among equals, is the nearest of the table, since the table's
+// answer for the colour is among them.
+class CubeEntries {
  public:
-  std::uint8_t Find(NearestColourSearch& search, const Pixel& colour) {
-    std::uint16_t& verdict =
-        verdicts[(colour.red >> kSideBits) << (2 * kAxisBits) |
-                 (colour.green >> kSideBits) << kAxisBits | colour.blue >> kSideBits];
-    if (verdict == kUnknown) verdict = Judge(search, colour);
-    return verdict == kMixed ? search.Find(colour) : static_cast<std::uint8_t>(verdict - kEntry);
+  std::uint8_t Find(NearestColourSearch& search, const Pixel* table, const Pixel& colour) {
+    Record& record = records[(colour.red >> kSideBits) << (2 * kAxisBits) |
+                             (colour.green >> kSideBits) << kAxisBits | colour.blue >> kSideBits];
+    if (record.count == kUnknown) record = Judge(search, colour);
+    if (record.count == kTooMany) return search.Find(colour);
+    Pixel colours[kMostEntries];
+    for (int k = 0; k < record.count; ++k) colours[k] = table[record.entries[k]];
+    return record.entries[ScanNearestEntry(colours, record.count, colour)];
   }
 
  private:
   static constexpr int kSideBits = 3;
   static constexpr int kSide = 1 << kSideBits;
   static constexpr int kAxisBits = 8 - kSideBits;
-  static constexpr std::uint16_t kUnknown = 0;
-  static constexpr std::uint16_t kMixed = 1;
-  static constexpr std::uint16_t kEntry = 2;  // entry i is kEntry + i
+  static constexpr int kMostEntries = 4;
+  static constexpr std::uint8_t kUnknown = 0;
+  static constexpr std::uint8_t kTooMany = kMostEntries + 1;
 
-  static std::uint16_t Judge(NearestColourSearch& search, const Pixel& colour) {
+  struct Record {
+    std::uint8_t count;
+    std::uint8_t entries[kMostEntries];  // in increasing order
+  };
+
+  // Every colour of the cube of colour through the search.
+  static Record Judge(NearestColourSearch& search, const Pixel& colour) {
     const int low = ~(kSide - 1);
     const int red = colour.red & low;
     const int green = colour.green & low;
     const int blue = colour.blue & low;
-    const std::uint8_t first = search.Find(colour);
+    bool taken[256] = {};
     for (int r = red; r < red + kSide; ++r) {
       for (int g = green; g < green + kSide; ++g) {
         for (int b = blue; b < blue + kSide; ++b) {
-          const Pixel other{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
-                            static_cast<std::uint8_t>(r), 0};
-          if (search.Find(other) != first) return kMixed;
+          taken[search.Find(Pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                                  static_cast<std::uint8_t>(r), 0})] = true;
         }
       }
     }
-    return static_cast<std::uint16_t>(kEntry + first);
+    Record record{};
+    for (int entry = 0; entry < 256; ++entry) {
+      if (!taken[entry]) continue;
+      if (record.count == kMostEntries) return Record{kTooMany, {}};
+      record.entries[record.count++] = static_cast<std::uint8_t>(entry);
+    }
+    return record;
   }
 
-  std::uint16_t verdicts[1 << (3 * kAxisBits)] = {};
+  Record records[1 << (3 * kAxisBits)] = {};
 };
 
 }  // namespace
@@ -139,7 +154,7 @@ class CubeVerdicts {
 struct DitherRows::Errors {
   std::size_t rowLength = 0;
   std::unique_ptr<int[]> values;
-  CubeVerdicts verdicts;
+  CubeEntries cubeEntries;
 
   explicit Errors(int width) {
     std::size_t total = 0;
@@ -226,13 +241,13 @@ void DitherRows::DiffuseRow(Pixel* row, std::uint8_t* indices, int fileRow) {
   int inRow[kMargin + 1][kChannels] = {};
   for (int i = 0; i < width; ++i) {
     const int x = step == 1 ? i : width - 1 - i;
-    const int* given = ahead[0] + x * kChannels;
+    const int* given = ahead[0] + std::ptrdiff_t{x} * kChannels;
     // The wanted colour is clamped to the channel range, so every error stays within 255 levels
     // and every sum of shares within 255 times the denominator.
     const Pixel wanted{Level(row[x].blue + RoundedQuotient(given[0] + inRow[0][0], d)),
                        Level(row[x].green + RoundedQuotient(given[1] + inRow[0][1], d)),
                        Level(row[x].red + RoundedQuotient(given[2] + inRow[0][2], d)), 0};
-    indices[x] = errors->verdicts.Find(search, wanted);
+    indices[x] = errors->cubeEntries.Find(search, table, wanted);
     const Pixel& chosen = table[indices[x]];
     const int error[kChannels] = {wanted.blue - chosen.blue, wanted.green - chosen.green,
                                   wanted.red - chosen.red};
@@ -243,7 +258,7 @@ void DitherRows::DiffuseRow(Pixel* row, std::uint8_t* indices, int fileRow) {
       if (tap.rowsAhead == 0) {
         for (int c = 0; c < kChannels; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
       } else {
-        int* shares = ahead[tap.rowsAhead] + (x + step * tap.dx) * kChannels;
+        int* shares = ahead[tap.rowsAhead] + (std::ptrdiff_t{x} + step * tap.dx) * kChannels;
         for (int c = 0; c < kChannels; ++c) shares[c] += tap.weight * error[c];
       }
     }
