@@ -262,6 +262,78 @@ TEST(DitherTest, EveryMethodGivesOnlyTableColours) {
   }
 }
 
+// The diffusion as documented, written plainly over the whole picture: errors in whole levels,
+// shares summed in units of 1/denominator, divided rounded half away from zero, the wanted colour
+// clamped, and the image's own nearest entry.
+struct Share {
+  int dx;
+  int rowsAhead;
+  int weight;
+};
+
+std::vector<int> PlainDiffusion(const RasterImage& image, const std::vector<Share>& shares,
+                                int denominator, bool serpentine) {
+  const int width = image.Width();
+  const int height = image.Height();
+  std::vector<int> given(static_cast<std::size_t>(width * height * 3), 0);
+  std::vector<int> indices(static_cast<std::size_t>(width * height), -1);
+  auto rounded = [denominator](int sum) {
+    const int magnitude = ((sum < 0 ? -sum : sum) + denominator / 2) / denominator;
+    return sum < 0 ? -magnitude : magnitude;
+  };
+  for (int fileRow = 0; fileRow < height; ++fileRow) {
+    const int y = height - 1 - fileRow;
+    const bool backwards = serpentine && fileRow % 2 == 1;
+    for (int i = 0; i < width; ++i) {
+      const int x = backwards ? width - 1 - i : i;
+      const Pixel pixel = image.PixelValue(x, y);
+      const int* sums = &given[static_cast<std::size_t>((y * width + x) * 3)];
+      const int channels[3] = {pixel.blue, pixel.green, pixel.red};
+      int wanted[3];
+      for (int c = 0; c < 3; ++c) wanted[c] = std::clamp(channels[c] + rounded(sums[c]), 0, 255);
+      const int index = image.NearestPaletteIndex(Pixel{static_cast<std::uint8_t>(wanted[0]),
+                                                        static_cast<std::uint8_t>(wanted[1]),
+                                                        static_cast<std::uint8_t>(wanted[2]), 0});
+      indices[static_cast<std::size_t>(y * width + x)] = index;
+      const Pixel chosen = image.PaletteEntry(index);
+      const int error[3] = {wanted[0] - chosen.blue, wanted[1] - chosen.green,
+                            wanted[2] - chosen.red};
+      for (const Share& share : shares) {
+        const int tx = x + (backwards ? -share.dx : share.dx);
+        const int ty = y - share.rowsAhead;
+        if (tx < 0 || tx >= width || ty < 0) continue;
+        for (int c = 0; c < 3; ++c) {
+          given[static_cast<std::size_t>((ty * width + tx) * 3 + c)] += share.weight * error[c];
+        }
+      }
+    }
+  }
+  return indices;
+}
+
+TEST(DitherTest, DiffusionFollowsItsDocumentedArithmetic) {
+  const std::vector<Share> floydSteinberg = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+  const std::vector<Share> atkinson = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1},
+                                       {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
+  for (const int depth : kIndexedDepths) {
+    for (const Table table : kTables) {
+      for (const bool gradient : {false, true}) {
+        RasterImage image = gradient ? GradientImage(61, 23) : RandomImage(29, 19, 9);
+        InstallTable(image, depth, table);
+        const std::vector<int> fs = PlainDiffusion(image, floydSteinberg, 16, true);
+        const std::vector<int> at = PlainDiffusion(image, atkinson, 8, false);
+        RasterImage second = gradient ? GradientImage(61, 23) : RandomImage(29, 19, 9);
+        InstallTable(second, depth, table);
+        ASSERT_TRUE(Dither(image, DitherMethod::kFloydSteinberg));
+        ASSERT_TRUE(Dither(second, DitherMethod::kAtkinson));
+        EXPECT_EQ(Indices(image), fs) << depth << " " << static_cast<int>(table) << " " << gradient;
+        EXPECT_EQ(Indices(second), at)
+            << depth << " " << static_cast<int>(table) << " " << gradient;
+      }
+    }
+  }
+}
+
 #ifdef BWSHADE_DECODED_COLOURS_SCRIPT
 
 // The red, green and blue bytes, top row first, that decoder ("pillow" or "magick") reads.
