@@ -13,6 +13,7 @@
 #include "support/image_fixtures.h"
 #include "support/test_files.h"
 #include "support/test_random.h"
+#include "utilities/dither_rows.h"
 
 namespace bwshade {
 namespace {
@@ -162,10 +163,11 @@ constexpr int kBayer[8][8] = {
 };
 
 // At 1 bit a grey a quarter, a half and three quarters of the way to white is white where the
-// matrix holds less than 16, 32 and 48; the height of 13 tells y from the top from y from the
-// bottom.
+// matrix holds less than 16, 32 and 48, and grey 8 (8 + 122 > 127.5 >= 8 + 118) where it holds 0
+// or 1. The matrix's rows 0 and 4 hold the same places below multiples of 4 but not below 2, so
+// with the height of 13, grey 8 tells y from the top from y from the bottom.
 TEST(DitherTest, BayerGivesTheMatrixPattern) {
-  for (const auto& [level, whiteBelow] : {std::pair{64, 16}, {128, 32}, {192, 48}}) {
+  for (const auto& [level, whiteBelow] : {std::pair{8, 2}, {64, 16}, {128, 32}, {192, 48}}) {
     RasterImage image = FlatImage(19, 13, Grey(level));
     ASSERT_TRUE(image.ChangeBitDepth(1));
     ASSERT_TRUE(Dither(image, DitherMethod::kBayer8));
@@ -331,6 +333,28 @@ TEST(DitherTest, DiffusionFollowsItsDocumentedArithmetic) {
             << depth << " " << static_cast<int>(table) << " " << gradient;
       }
     }
+  }
+}
+
+// A top-down file streams its rows top first: nearest colours and Bayer need no other order.
+TEST(DitherTest, RowDithererTakesNearestAndBayerRowsInAnyOrder) {
+  for (const DitherMethod method : {DitherMethod::kNearest, DitherMethod::kBayer8}) {
+    RasterImage image = GradientImage(21, 13);
+    InstallTable(image, 4, Table::kGreyRamp);
+    Pixel table[16];
+    for (int i = 0; i < 16; ++i) table[i] = image.PaletteEntry(i);
+    DitherRows ditherer(method, image.Width(), image.Height(), table, 16);
+    ASSERT_TRUE(ditherer.IsReady());
+    std::vector<int> streamed;
+    for (int y = 0; y < image.Height(); ++y) {
+      std::vector<Pixel> row;
+      for (int x = 0; x < image.Width(); ++x) row.push_back(image.PixelValue(x, y));
+      std::vector<std::uint8_t> indices(row.size());
+      ditherer.DitherRow(row.data(), y, indices.data());
+      streamed.insert(streamed.end(), indices.begin(), indices.end());
+    }
+    ASSERT_TRUE(Dither(image, method));
+    EXPECT_EQ(streamed, Indices(image)) << static_cast<int>(method);
   }
 }
 

@@ -45,7 +45,8 @@ bool Dither(RasterImage& image, DitherMethod method) {
     const int count = std::min(blockRows, y + 1);
     GatherRows(image, block.get(), count, y, -1);
     for (int r = 0; r < count; ++r) {
-      ditherer.DitherRow(RowAt(block.get(), static_cast<std::size_t>(width), r), indices.get());
+      ditherer.DitherRow(RowAt(block.get(), static_cast<std::size_t>(width), r), y - r,
+                         indices.get());
     }
     StoreRows(image, block.get(), count, y, -1);
     y -= count;

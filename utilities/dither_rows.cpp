@@ -192,15 +192,14 @@ bool DitherRows::IsReady() const {
   return !Diffuses(method) || (errors != nullptr && errors->values != nullptr);
 }
 
-void DitherRows::DitherRow(Pixel* row, std::uint8_t* indices) {
-  const int fileRow = rowsDone++;
+void DitherRows::DitherRow(Pixel* row, int y, std::uint8_t* indices) {
   switch (method) {
     case DitherMethod::kNearest:
       return NearestRow(row, indices);
     case DitherMethod::kBayer8:
-      return BayerRow(row, indices, height - 1 - fileRow);
+      return BayerRow(row, indices, y);
     default:
-      return DiffusedRow(row, indices, fileRow);
+      return DiffusedRow(row, indices, height - 1 - y);
   }
 }
 

@@ -23,9 +23,10 @@ class DitherRows {
 
   // False when there was no memory for the errors; then no row may be given.
   bool IsReady() const;
-  // The next row in file order, the bottom row first (image row height - 1, then upwards): each
-  // of its width pixels becomes the table entry chosen for it, whose index goes to indices.
-  void DitherRow(Pixel* row, std::uint8_t* indices);
+  // Image row y (0 at the top): each of its width pixels becomes the table entry chosen for it,
+  // whose index goes to indices. Error diffusion takes the rows in file order, bottom row first
+  // (y = height - 1, then upwards), each once; kNearest and kBayer8 take rows in any order.
+  void DitherRow(Pixel* row, int y, std::uint8_t* indices);
 
   struct Errors;
 
@@ -39,7 +40,6 @@ class DitherRows {
   DitherMethod method;
   int width;
   int height;
-  int rowsDone = 0;
   int entries;
   Pixel table[256];
   int bayerOffsets[64];            // by (y mod 8) * 8 + x mod 8

@@ -24,7 +24,7 @@ enum class DitherMethod { kNearest, kFloydSteinberg, kAtkinson, kBayer8 };
 
 // Turns an image of 1, 4 or 8 bits into colours of its own table (all four bytes of the chosen
 // entry), so that a save writes the chosen indices. False, changing nothing, at 16, 24 and 32
-// bits, and when the memory for a few rows cannot be had.
+// bits, for an image without its table, and without memory for a few rows.
 bool Dither(RasterImage& image, DitherMethod method);
 
 }  // namespace bwshade
