@@ -12,6 +12,9 @@ program with the files in the page cache and prints median wall time, ratios and
   (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
       ImageMagick at 50 %; Rescale on 4 threads beside them;
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
+  (e) Dither to 1 bit and to the standard 8-bit table, Floyd-Steinberg (load, dither, save),
+      against Pillow's convert("1") and quantize(dither=FLOYDSTEINBERG), and ImageMagick's
+      -dither FloydSteinberg -monochrome;
 
 followed by the targets.
 
@@ -33,7 +36,8 @@ sys.path.insert(0, HERE)
 import make_inputs  # noqa: E402  (the script's own folder, found only after the path is set)
 
 PROGRAMS = ["tools/bmp2bw", "bench/export_host", "bench/streaming_floor", "bench/stb_equivalent",
-            "bench/rescale_file", "bench/palette_save", "bench/load_save_file"]
+            "bench/rescale_file", "bench/palette_save", "bench/load_save_file",
+            "bench/dither_file"]
 PHOTO = "rgb24_4000x3000.bmp"
 LARGE = "rgb24_8000x6000.bmp"
 MIB = 1024 * 1024
@@ -255,6 +259,10 @@ def print_targets(runner):
     check("Pillow bilinear / Rescale 'P' 50", quotient("pillow 50", "rescale 50"), 3.5, True)
     check("LoadFromFile + SaveToFile / floor on %s" % PHOTO,
           quotient("load save", (PHOTO, "streaming floor")), 1.3, False)
+    check("Pillow quantize FS / 8-bit FS Dither", quotient("pillow quantize fs", "dither 8 fs"), 2,
+          True)
+    check("Pillow convert(\"1\") / 1-bit FS Dither", quotient("pillow monochrome", "dither 1 fs"),
+          2, True)
 
 
 def main(argv):
@@ -337,6 +345,20 @@ def main(argv):
         ((PHOTO, "streaming floor"), "streaming floor (reads, shades, writes)",
          [programs["bench/streaming_floor"], photo, os.path.join(out, "floor.bmp")],
          "not built", "load save")])
+
+    peer_table(runner, "(e) Floyd-Steinberg dithering of %s (load, dither, save)" % PHOTO, [
+        ("dither 1 fs", "bwshade Dither to 1 bit", bwshade("bench/dither_file", "1", "fs"),
+         "not built", None),
+        ("pillow monochrome", "Pillow convert(\"1\")", pillow("monochrome"), no_pillow,
+         "dither 1 fs"),
+        ("magick monochrome", "ImageMagick -dither FloydSteinberg -monochrome",
+         magick + [photo, "-dither", "FloydSteinberg", "-monochrome",
+                   os.path.join(out, "magick-monochrome.bmp")] if magick else None,
+         "ImageMagick not installed", "dither 1 fs"),
+        ("dither 8 fs", "bwshade Dither to the standard 8-bit table",
+         bwshade("bench/dither_file", "8", "fs"), "not built", None),
+        ("pillow quantize fs", "Pillow quantize(palette, dither=FLOYDSTEINBERG)",
+         pillow("quantize-fs"), no_pillow, "dither 8 fs")])
 
     print_targets(runner)
     print("  all shade outputs identical: %s" % ("yes" if identical else "NO"))

@@ -3,6 +3,8 @@
 
   pillow_peer.py quantize IN OUT        8 bits with the standard 256-colour table, no dithering
   pillow_peer.py quantize IN OUT random 8 bits with palette_save's 256 seeded random entries
+  pillow_peer.py quantize-fs IN OUT     the standard table with Floyd-Steinberg dithering
+  pillow_peer.py monochrome IN OUT      1 bit, Floyd-Steinberg (convert("1"))
   pillow_peer.py resize IN OUT PERCENT  bilinear resize to PERCENT of both sides (floored)
 """
 
@@ -43,10 +45,13 @@ def main(argv):
     job, source, target = argv[0], argv[1], argv[2]
     image = Image.open(source)
     image.load()
-    if job == "quantize":
+    if job in ("quantize", "quantize-fs"):
         holder = Image.new("P", (1, 1))
         holder.putpalette(random_palette() if argv[3:] == ["random"] else standard_palette())
-        result = image.quantize(palette=holder, dither=Image.Dither.NONE)
+        dither = Image.Dither.FLOYDSTEINBERG if job == "quantize-fs" else Image.Dither.NONE
+        result = image.quantize(palette=holder, dither=dither)
+    elif job == "monochrome":
+        result = image.convert("1")
     elif job == "resize":
         percent = int(argv[3])
         size = (max(1, image.width * percent // 100), max(1, image.height * percent // 100))
