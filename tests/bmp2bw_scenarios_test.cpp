@@ -169,13 +169,19 @@ class Bmp2bwScenarioTest : public ::testing::Test {
 };
 
 // A small tmpfs inside the work directory, unmounted with the object.
-// True once `count` files that are not in `known` are in directory, within ten seconds.
-bool WaitForNewFiles(const std::string& directory, const std::set<std::string>& known,
-                     std::size_t count) {
+// True once the process has `count` new files of directory open, named or unnamed, within ten
+// seconds: its outputs are being written.
+bool WaitForOpenOutputs(pid_t pid, const std::string& directory, std::size_t count) {
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
   for (int tries = 0; tries < 1000; ++tries) {
     std::size_t found = 0;
-    for (const auto& item : fs::directory_iterator(directory)) {
-      found += known.count(item.path().filename().string()) == 0 ? 1 : 0;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(descriptors, error)) {
+      const std::string target = fs::read_symlink(item.path(), error).string();
+      const bool inDirectory = target.rfind(directory + "/", 0) == 0;
+      const bool isNew = target.find("(deleted)") != std::string::npos ||
+                         target.find("/.bmp2bw-") != std::string::npos;
+      found += inDirectory && isNew ? 1 : 0;
     }
     if (found >= count) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -370,7 +376,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
       {"standard output on a terminal is refused",
        [&] {
          const std::string in = Write("in.bmp", kInput);
-         Scenario setup = Runs({in, "-"}, 1, "standard output is a terminal", {}, "");
+         Scenario setup = Runs({in, "-"}, 2, "standard output is a terminal", {}, "");
          setup.run.terminalOutput = true;
          return setup;
        }},
@@ -418,7 +424,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          setup.during = [this](Bmp2bwProcess& process) {
            signal(SIGPIPE, SIG_IGN);
            const int fifo = FeedHalf(File("in.fifo"), kInput);
-           EXPECT_TRUE(WaitForNewFiles(work.Path(), {"out.bmp", "in.fifo"}, 1))
+           EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), work.Path(), 1))
                << "no output was being written";
            kill(process.Pid(), SIGTERM);
            const Bmp2bwResult result = process.Wait();
@@ -441,7 +447,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
            signal(SIGPIPE, SIG_IGN);
            const int a = FeedHalf(File("a.fifo"), kInput);
            const int b = FeedHalf(File("b.fifo"), kInput);
-           EXPECT_TRUE(WaitForNewFiles(File("out"), {"a.fifo"}, 2))
+           EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), File("out"), 2))
                << "the two outputs were not being written";
            kill(process.Pid(), SIGINT);
            const Bmp2bwResult result = process.Wait();
@@ -486,9 +492,10 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
   }
 }
 
-// Threads of the running process, counted while its workers wait for their inputs. Without -j
-// there is a worker per processor it may use.
-TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
+// Threads of the running process, counted while its workers wait for their inputs: the main
+// thread, the one that takes interrupts, and the workers. Without -j there is a worker per
+// processor it may use.
+TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoWorker) {
   if (kNoThreadCount[0] != '\0') GTEST_SKIP() << kNoThreadCount;
   struct Case {
     std::vector<std::string> jobs;
@@ -496,11 +503,11 @@ TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
     std::size_t threads;
     int processors;
   };
-  const Case cases[] = {{{"-j", "8"}, 1, 1, 0},
-                        {{"-j", "1"}, 2, 1, 0},
-                        {{"-j", "2"}, 2, 3, 0},
-                        {{}, 1, 1, 0},
-                        {{}, 3, 3, 2}};
+  const Case cases[] = {{{"-j", "8"}, 1, 2, 0},
+                        {{"-j", "1"}, 2, 2, 0},
+                        {{"-j", "2"}, 2, 4, 0},
+                        {{}, 1, 2, 0},
+                        {{}, 3, 4, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.jobs) + " inputs " + std::to_string(c.inputs));
     fs::remove_all(work.Path());
@@ -516,7 +523,7 @@ TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
     Bmp2bwProcess process(run);
     // Once every worker has opened its input, every worker has started.
     std::vector<int> fifos;
-    for (std::size_t i = 0; i < std::max<std::size_t>(c.threads - 1, 1); ++i) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(c.threads - 2, 1); ++i) {
       fifos.push_back(OpenFifoWhenRead(File(std::to_string(i) + ".fifo")));
       ASSERT_GE(fifos.back(), 0);
     }

@@ -1,10 +1,12 @@
 #include "tools/conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "bmp/bmp_reader.h"
 #include "bmp/byte_stream.h"
+#include "bmp/size_arithmetic.h"
 #include "export/shade_stream.h"
 #include "tools/atomic_output.h"
 #include "tools/messages.h"
@@ -108,15 +110,38 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   return {JobOutcome::kConverted, messages};
 }
 
+// A file that reads as a BMP picture of its full declared size: what an earlier run would have
+// left. A cut-short or empty file, or anything else, is not.
+bool IsCompletePicture(const std::string& name) {
+  int error = 0;
+  std::FILE* stream = OpenForReading(name, error);
+  if (stream == nullptr) return false;
+  bool complete = false;
+  if (FactsOfStream(stream).kind == FileKind::kRegular) {
+    bwshade::FileSource source(stream);
+    bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
+    const bool read = reader.ReadHeaders().outcome == bwshade::LoadOutcome::kLoaded;
+    const bwshade::BmpLayout& layout = reader.Layout();
+    const std::uint64_t declared = layout.fileHeader.bfSize;
+    // Plain rows must also fit in it; RLE rows have no length of their own.
+    std::size_t rows = 0;
+    const bool fits =
+        layout.rowCoding != bwshade::RowCoding::kPlain ||
+        bwshade::MultiplySizes(layout.rowLength, static_cast<std::size_t>(layout.height), rows);
+    complete = read && fits && SizeOfStream(stream, error) == static_cast<std::int64_t>(declared) &&
+               rows <= declared - std::min<std::uint64_t>(declared, layout.fileHeader.bfOffBits);
+  }
+  std::fclose(stream);
+  return complete;
+}
+
 }  // namespace
 
 JobResult Convert(const Job& job, const ConversionOptions& options) {
   if (!job.refusal.empty()) return Failed(job.refusal);
-  if (options.skipExisting && job.output != "-" &&
-      FactsOfPath(job.output).kind != FileKind::kMissing) {
+  if (options.skipExisting && DescriptorOfName(job.output) < 0 && IsCompletePicture(job.output)) {
     return {JobOutcome::kSkipped, ""};
   }
-  if (job.output == "-" && IsTerminal(stdout)) return Failed(Format(Message::kOutputIsTerminal));
   InputStream input(job.input);
   if (input.Get() == nullptr) {
     return Failed(Format(Message::kCannotOpenInput, {job.input, SystemReason(input.Error())}));

@@ -15,7 +15,10 @@ enum class Message {
   kOptionNeedsDirectory,
   kOptionNeedsJobCount,
   kBadJobCount,
+  kRepeatedOption,
+  kOptionTakesNoValue,
   kExpectedTwoFiles,
+  kLastIsDirectory,
   kNoInputs,
   kOutputDirectoryMissing,
   kOutputDirectoryIsFile,
@@ -29,14 +32,19 @@ enum class Message {
   kCutShortKept,
   kCannotWriteOutput,
   kOutputIsTerminal,
+  kInputIsTerminal,
+  kCannotShow,
   kWouldReplaceInput,
   kProgress,
   kClearProgress,
   kSummary,
   kSummaryWithSkipped,
+  kInterrupted,
 };
 
-// The message's text with each %s filled by the next of fields, in order.
+// The message's text with each %s filled by the next of fields, in order. A field with control
+// characters or bytes that are no UTF-8 is shown quoted as $'...', the form shells read back, so
+// that every message is one line and names that cannot be shown can still be typed.
 std::string Format(Message message, std::initializer_list<std::string> fields = {});
 
 }  // namespace bmp2bw
