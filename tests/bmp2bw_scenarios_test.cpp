@@ -106,6 +106,7 @@ struct Expected {
   std::string message;                   // in standard error; empty: standard error stays empty
   std::map<std::string, Bytes> written;  // the files the run may write, with their bytes
   std::string standardOutput;            // bytes expected on standard output
+  std::map<std::string, Bytes> perhaps;  // files it may leave or not, as far as it got
 };
 
 struct Scenario {
@@ -151,7 +152,13 @@ class Bmp2bwScenarioTest : public ::testing::Test {
       const bool wasLink = expected.count(name) != 0 && expected[name].isLink;
       if (!wasLink) expected[name] = Entry{false, "", bytes};
     }
-    const Snapshot after = TakeSnapshot(work.Path());
+    Snapshot after = TakeSnapshot(work.Path());
+    for (const auto& [name, bytes] : setup.expected.perhaps) {
+      const auto found = after.find(name);
+      if (found == after.end()) continue;
+      EXPECT_TRUE(found->second.bytes == bytes) << name << " does not hold what it should";
+      after.erase(found);
+    }
     for (const auto& [name, entry] : after) {
       EXPECT_EQ(expected.count(name), 1u) << "stray file " << name;
     }
@@ -255,6 +262,71 @@ const char kNoThreadCount[] = "";
 
 const Bytes kOld = Picture(5, 3);
 const Bytes kInput = Picture(300, 200);
+const Bytes kBatchInput = Picture(600, 400);
+const Bytes kPrefix = {'p', 'r', 'e', 'f', 'i', 'x', '\n'};
+
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+Bytes operator+(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// Why no file can be made unnamed in directory, as bmp2bw makes its outputs; empty when it can.
+std::string UnnamedFilesUnavailable(const std::string& directory) {
+#ifdef O_TMPFILE
+  const int descriptor = open(directory.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (descriptor >= 0) {
+    close(descriptor);
+    return "";
+  }
+#endif
+  return "this file system makes no unnamed files";
+}
+
+// A -j 8 batch of a dozen pictures and a FIFO that is never fed, so that it cannot end before
+// the signal comes; whatever it converted by then is complete, and nothing else is left.
+Scenario InterruptedBatch(const ScratchDirectory& work, int signalNumber,
+                          std::chrono::milliseconds delay) {
+  fs::create_directory(work.File("in"));
+  fs::create_directory(work.File("out"));
+  Scenario setup = Runs({"-q", "-j", "8", "-o", work.File("out")}, -1, "", {}, "");
+  const Bytes converted = ExportOutput(kBatchInput);
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = std::to_string(i) + ".bmp";
+    setup.run.arguments.push_back(work.Write("in/" + name, kBatchInput));
+    setup.expected.perhaps["out/" + name] = converted;
+  }
+  setup.run.arguments.push_back(work.File("in/never.fifo"));
+  mkfifo(work.File("in/never.fifo").c_str(), 0600);
+  setup.expected.signal = signalNumber;
+  setup.during = [signalNumber, delay](Bmp2bwProcess& process) {
+    std::this_thread::sleep_for(delay);
+    kill(process.Pid(), signalNumber);
+    return process.Wait();
+  };
+  return setup;
+}
+
+// One conversion from a FIFO fed half its picture, signalled while it writes its output: the old
+// output stays and nothing else is left.
+Scenario SignalledMidWrite(const ScratchDirectory& work, int signalNumber) {
+  work.Write("out.bmp", kOld);
+  mkfifo(work.File("in.fifo").c_str(), 0600);
+  Scenario setup = Runs({work.File("in.fifo"), work.File("out.bmp")}, -1, "", {}, "");
+  setup.expected.signal = signalNumber;
+  setup.during = [&work, signalNumber](Bmp2bwProcess& process) {
+    signal(SIGPIPE, SIG_IGN);
+    const int fifo = FeedHalf(work.File("in.fifo"), kInput);
+    EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), work.Path(), 1)) << "no output was being written";
+    kill(process.Pid(), signalNumber);
+    const Bmp2bwResult result = process.Wait();
+    close(fifo);
+    signal(SIGPIPE, SIG_DFL);
+    return result;
+  };
+  return setup;
+}
 
 TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
   const std::string in = Write("in.bmp", kInput);
@@ -263,12 +335,13 @@ TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
   Write("disk/out.bmp", kOld);
   Scenario single;
   single.run.arguments = {in, File("disk/out.bmp")};
-  single.expected = {1, 0, "disk/out.bmp: could not be written: No space left on device", {}, ""};
+  single.expected = {1,  0,  "disk/out.bmp: could not be written: No space left on device",
+                     {}, "", {}};
   Check(single);
   Scenario batch;
   Write("b.bmp", kInput);
   batch.run.arguments = {"-j", "2", "-o", File("disk"), in, File("b.bmp")};
-  batch.expected = {1, 0, "No space left on device", {}, ""};
+  batch.expected = {1, 0, "No space left on device", {}, "", {}};
   Check(batch);
 }
 
@@ -278,10 +351,10 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
   ASSERT_FALSE(converted.empty());
   const std::size_t headerAndOneRow = 54 + 900;
   struct Case {
-    const char* name;
+    std::string name;
     std::function<Scenario()> make;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"same file by path",
        [&] {
          const std::string in = Write("in.bmp", kInput);
@@ -416,24 +489,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return Runs({in, File("out.bmp")}, 0, "", {{"out.bmp", WholeImageOutput(topDown)}}, "");
        }},
       {"SIGTERM in the middle of a write keeps the old output and leaves nothing behind",
-       [&] {
-         Write("out.bmp", kOld);
-         mkfifo(File("in.fifo").c_str(), 0600);
-         Scenario setup = Runs({File("in.fifo"), File("out.bmp")}, -1, "", {}, "");
-         setup.expected.signal = SIGTERM;
-         setup.during = [this](Bmp2bwProcess& process) {
-           signal(SIGPIPE, SIG_IGN);
-           const int fifo = FeedHalf(File("in.fifo"), kInput);
-           EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), work.Path(), 1))
-               << "no output was being written";
-           kill(process.Pid(), SIGTERM);
-           const Bmp2bwResult result = process.Wait();
-           close(fifo);
-           signal(SIGPIPE, SIG_DFL);
-           return result;
-         };
-         return setup;
-       }},
+       [&] { return SignalledMidWrite(work, SIGTERM); }},
       {"SIGINT during a batch of two at a time removes both unfinished outputs",
        [&] {
          fs::create_directory(File("out"));
@@ -478,7 +534,164 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return Runs({"--skip-existing", "-o", File("out"), a, b}, 0, "",
                      {{"out/b.bmp", converted}}, "");
        }},
+      {"/dev/stdout opened to append appends the picture",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("app.log", kPrefix);
+         Scenario setup = Runs({in, "/dev/stdout"}, 0, "", {{"app.log", kPrefix + converted}}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         return setup;
+       }},
+      {"a failed conversion to /dev/stdout opened to append leaves what the file held",
+       [&] {
+         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
+         Write("app.log", kPrefix);
+         Scenario setup = Runs({in, "/dev/stdout"}, 1, "cut.bmp: picture cut short", {}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         return setup;
+       }},
+      {"/dev/stdout and /proc/self/fd/1 as a pipe get the picture",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Scenario setup = Runs({in, "/proc/self/fd/1"}, 0, "", {}, AsText(converted));
+         setup.run.pipedOutput = true;
+         setup.during = [in, converted](Bmp2bwProcess& process) {
+           Bmp2bwRun other;
+           other.arguments = {in, "/dev/stdout"};
+           other.pipedOutput = true;
+           const Bmp2bwResult result = RunBmp2bw(other);
+           EXPECT_EQ(result.exitCode, 0) << result.err;
+           EXPECT_TRUE(result.out == AsText(converted)) << "the pipe gave " << result.out.size();
+           return process.Wait();
+         };
+         return setup;
+       }},
+      {"--skip-existing converts over an empty and a cut-short file and fails on a folder",
+       [&] {
+         fs::create_directory(File("out"));
+         std::vector<std::string> arguments = {"--skip-existing", "-o", File("out")};
+         for (const char* name : {"empty.bmp", "cut.bmp", "folder.bmp"}) {
+           arguments.push_back(Write(name, kInput));
+         }
+         Write("out/empty.bmp", {});
+         Write("out/cut.bmp", Prefix(oldConverted, oldConverted.size() - 1));
+         fs::create_directory(File("out/folder.bmp"));
+         return Runs(arguments, 1, "out/folder.bmp: could not be written: Is a directory",
+                     {{"out/empty.bmp", converted}, {"out/cut.bmp", converted}}, "");
+       }},
+      {"an output path of 4078 bytes is written, as short a name as it may be",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         const std::size_t folderLength = 4078 - work.Path().size() - std::string("/o.bmp").size();
+         std::string folder;
+         while (folder.size() < folderLength) {
+           const std::size_t rest = folderLength - folder.size() - 1;
+           folder += std::string(rest > 255 ? 200 : rest, 'd') + "/";
+           fs::create_directory(File(folder));
+         }
+         EXPECT_EQ(File(folder + "o.bmp").size(), 4078u);
+         return Runs({in, File(folder + "o.bmp")}, 0, "", {{folder + "o.bmp", converted}}, "");
+       }},
+      {"a newline and a byte that is no UTF-8 in a name are quoted on one line",
+       [&] {
+         return Runs({File("bad\nname\xff.bmp"), File("out.bmp")}, 1,
+                     "bmp2bw: $'" + File("bad\\nname\\xff.bmp") +
+                         "': cannot be opened: No such file or directory\n",
+                     {}, "");
+       }},
+      {"--jobs=N and --output-dir=DIR",
+       [&] {
+         fs::create_directory(File("out"));
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"--jobs=4", "--output-dir=" + File("out"), in}, 0, "",
+                     {{"out/in.bmp", converted}}, "");
+       }},
+      {"clustered short options and an attached -o directory",
+       [&] {
+         fs::create_directory(File("out"));
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"-qj4", "-o" + File("out"), in}, 0, "", {{"out/in.bmp", converted}}, "");
+       }},
+      {"a repeated -o is refused",
+       [&] {
+         fs::create_directory(File("out"));
+         fs::create_directory(File("other"));
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"-o", File("out"), "-o", File("other"), in}, 2,
+                     "bmp2bw: option -o given more than once\n", {}, "");
+       }},
+      {"a folder as the last of several files gets a hint to use -o",
+       [&] {
+         fs::create_directory(File("out"));
+         const std::string a = Write("a.bmp", kInput);
+         const std::string b = Write("b.bmp", kInput);
+         return Runs(
+             {a, b, File("out")}, 2,
+             File("out") + " is a directory; to write the pictures into it, use -o " + File("out"),
+             {}, "");
+       }},
+      {"standard input on a terminal is refused",
+       [&] {
+         Scenario setup = Runs({"-", File("out.bmp")}, 2, "standard input is a terminal", {}, "");
+         setup.run.terminalInput = true;
+         return setup;
+       }},
+      {"--help that cannot be written fails",
+       [&] {
+         Scenario setup =
+             Runs({"--help"}, 1, "bmp2bw: the help could not be written: No space left on device\n",
+                  {}, "");
+         setup.run.standardOutput = "/dev/full";
+         return setup;
+       }},
+      {"--version that cannot be written fails",
+       [&] {
+         Scenario setup =
+             Runs({"--version"}, 1,
+                  "bmp2bw: the version could not be written: No space left on device\n", {}, "");
+         setup.run.standardOutput = "/dev/full";
+         return setup;
+       }},
+      {"an interrupted batch on a terminal says how far it got",
+       [&] {
+         fs::create_directory(File("out"));
+         const std::string a = Write("a.bmp", kInput);
+         const std::string b = Write("b.bmp", kInput);
+         mkfifo(File("c.fifo").c_str(), 0600);
+         Scenario setup = Runs({"-j", "1", "-o", File("out"), a, b, File("c.fifo")}, -1,
+                               "\r\x1b[Kbmp2bw: interrupted; 2 of 3 files converted before it\n",
+                               {{"out/a.bmp", converted}, {"out/b.bmp", converted}}, "");
+         setup.expected.signal = SIGINT;
+         setup.run.terminalErrors = true;
+         setup.during = [this](Bmp2bwProcess& process) {
+           // The third input is opened once the first two are done.
+           const int fifo = OpenFifoWhenRead(File("c.fifo"));
+           kill(process.Pid(), SIGINT);
+           const Bmp2bwResult result = process.Wait();
+           close(fifo);
+           return result;
+         };
+         return setup;
+       }},
+      {"SIGKILL in the middle of a write leaves nothing behind",
+       [&] {
+         Scenario setup = SignalledMidWrite(work, SIGKILL);
+         setup.skip = UnnamedFilesUnavailable(work.Path());
+         return setup;
+       }},
   };
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int delay : {0, 2, 5, 10, 20, 40}) {
+      cases.push_back({"signal " + std::to_string(signalNumber) + " after " +
+                           std::to_string(delay) + " ms of a -j 8 batch leaves no temporary file",
+                       [&, signalNumber, delay] {
+                         return InterruptedBatch(work, signalNumber,
+                                                 std::chrono::milliseconds(delay));
+                       }});
+    }
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(work.Path());
