@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test program and bmp2bw with clang and ThreadSanitizer and runs the tests that use
-# the library from several threads at once, and bmp2bw's tests, whose batches run on several
-# threads: any data race they reach fails the job.
+# the library from several threads at once (threads copying one shared image among them), and
+# bmp2bw's tests, whose batches run on several threads: any data race they reach fails the job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-tsan

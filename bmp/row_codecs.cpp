@@ -79,6 +79,8 @@ void DecodeIndexedRow(int bits, const std::uint8_t* bytes, int width, const Pixe
   switch (bits) {
     case 1:
       return DecodeIndexed<1>(bytes, width, colours, pixels);
+    case 2:
+      return DecodeIndexed<2>(bytes, width, colours, pixels);
     case 4:
       return DecodeIndexed<4>(bytes, width, colours, pixels);
     default:

@@ -17,10 +17,11 @@ void RasterImage::ResetAfterFailedLoad() {
   ChangeBitDepth(1);
 }
 
-bool RasterImage::FailToOpen(int systemError, LoadReport& report) {
+bool RasterImage::FailToOpen(int systemError, LoadReport& report, BmpDialect dialect) {
   report = LoadReport{};
   report.outcome = LoadOutcome::kCannotOpen;
   report.systemError = systemError;
+  report.dialect = dialect;
   ResetAfterFailedLoad();
   return false;
 }
@@ -31,11 +32,16 @@ bool RasterImage::LoadFromFile(const char* path) {
 }
 
 bool RasterImage::LoadFromFile(const char* path, LoadReport& report, BmpDialect dialect) {
+  return LoadFromFile(path, report, LoadOptions{dialect, kMaxImagePixels});
+}
+
+bool RasterImage::LoadFromFile(const char* path, LoadReport& report, const LoadOptions& options) {
   errno = 0;
   FileStream stream(path, "rb");
-  if (!stream.IsOpen()) return FailToOpen(path == nullptr ? ENOENT : errno, report);
+  if (!stream.IsOpen())
+    return FailToOpen(path == nullptr ? ENOENT : errno, report, options.dialect);
   FileSource source(stream.Get());
-  return LoadFrom(source, report, dialect);
+  return LoadFrom(source, report, options);
 }
 
 bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
@@ -45,13 +51,18 @@ bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
 
 bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                                  BmpDialect dialect) {
-  if (data == nullptr && size > 0) return FailToOpen(0, report);
-  MemorySource source(data, size);
-  return LoadFrom(source, report, dialect);
+  return LoadFromMemory(data, size, report, LoadOptions{dialect, kMaxImagePixels});
 }
 
-bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, BmpDialect dialect) {
-  BmpReader reader(source, dialect, kWholeImageBufferBytes);
+bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
+                                 const LoadOptions& options) {
+  if (data == nullptr && size > 0) return FailToOpen(0, report, options.dialect);
+  MemorySource source(data, size);
+  return LoadFrom(source, report, options);
+}
+
+bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, const LoadOptions& options) {
+  BmpReader reader(source, options, kWholeImageBufferBytes);
   report = reader.ReadHeaders();
   // A wrong signature leaves the image as it was.
   if (report.outcome == LoadOutcome::kNotBmp) return false;
@@ -60,14 +71,16 @@ bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, BmpDialect di
     xResolution = layout.xResolution;
     yResolution = layout.yResolution;
   }
+  // A picture one row high is stored as that row, so it takes no row buffer beside it.
+  const bool ownRowBuffer = layout.height > 1;
   std::size_t rowPixels = 0;
   std::unique_ptr<Pixel[]> rows;
   if (report.outcome == LoadOutcome::kLoaded) {
-    if (MultiplySizes(static_cast<std::size_t>(layout.width),
-                      static_cast<std::size_t>(reader.RowsPerRead()), rowPixels)) {
+    if (ownRowBuffer && MultiplySizes(static_cast<std::size_t>(layout.width),
+                                      static_cast<std::size_t>(reader.RowsPerRead()), rowPixels)) {
       rows.reset(new (std::nothrow) Pixel[rowPixels]);
     }
-    if (rows == nullptr || !ChangeBitDepth(layout.bitDepth) ||
+    if ((ownRowBuffer && rows == nullptr) || !ChangeBitDepth(layout.bitDepth) ||
         !Reallocate(layout.width, layout.height)) {
       report.outcome = LoadOutcome::kOutOfMemory;
     }
@@ -78,10 +91,11 @@ bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, BmpDialect di
   }
   if (IsIndexedDepth(bitDepth)) std::copy(layout.palette, layout.palette + PaletteSize(), palette);
   const int step = layout.topDown ? 1 : -1;
+  Pixel* rowBuffer = ownRowBuffer ? rows.get() : pixelStorage;
   for (int given = 0;;) {
-    const int count = reader.ReadPixelRows(rows.get(), reader.RowsPerRead());
+    const int count = reader.ReadPixelRows(rowBuffer, reader.RowsPerRead());
     if (count == 0) break;
-    StoreRows(*this, rows.get(), count, reader.RowY(given), step);
+    if (ownRowBuffer) StoreRows(*this, rowBuffer, count, reader.RowY(given), step);
     given += count;
   }
   report = reader.Report();

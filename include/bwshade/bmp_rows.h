@@ -15,7 +15,9 @@
 
 namespace bwshade {
 
-// Reads a picture's headers on construction, then its rows in file order as whole pixels.
+// Reads a picture's headers on construction, then its rows in file order as whole pixels, in
+// memory of a few rows and as the loads of bwshade/raster_image.h read them (the same dialects,
+// limits, row fills and reports).
 class BmpRowReader {
  public:
   BmpRowReader(const char* path, const LoadOptions& options);
@@ -29,7 +31,7 @@ class BmpRowReader {
   // After construction: kLoaded when rows can be read, else why not. After the last row:
   // kLoaded, or kRowsCutShort with the rows present.
   const LoadReport& Report() const;
-  // The picture as a load would give it.
+  // The picture as a load would give it; 0 (and ReadRows gives nothing) once it was refused.
   int Width() const;
   int Height() const;
   int BitDepth() const;
@@ -38,7 +40,8 @@ class BmpRowReader {
   // Pixels per metre as the file holds them (0: unset).
   int HorizontalResolution() const;
   int VerticalResolution() const;
-  // The next rows in file order, Width() pixels each, at most maxRows; 0 after the last.
+  // The next rows in file order, Width() pixels each: maxRows of them, fewer only at the end;
+  // 0 after the last (and for null rows).
   int ReadRows(Pixel* rows, int maxRows);
   // The image row (0 at the top) of the fileRow-th row read.
   int RowY(int fileRow) const;
