@@ -14,8 +14,6 @@
 namespace bwshade {
 namespace {
 
-constexpr std::uint32_t kCompressionRle8 = 1;
-constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionRle24 = 4;           // OS/2 2.x only: Windows gives 4 to JPEG
 constexpr std::uint32_t kCompressionAlphaBitfields = 6;  // Windows CE: four masks
 // Windows CE's four colours, which the image holds at 4 bits.

@@ -13,23 +13,31 @@
 
 namespace bwshade {
 
-bool RasterImage::SaveToFile(const char* path) {
+bool RasterImage::SaveToFile(const char* path) { return SaveToFile(path, BmpSaveOptions{}); }
+
+bool RasterImage::SaveToMemory(std::vector<std::uint8_t>& bytes) {
+  return SaveToMemory(bytes, BmpSaveOptions{});
+}
+
+bool RasterImage::SaveToFile(const char* path, const BmpSaveOptions& options) {
+  // A form that cannot be written is refused before the file is opened and emptied.
+  if (!IsWritableForm(bitDepth, options)) return false;
   FileStream stream(path, "wb");
   if (!stream.IsOpen()) return false;
   FileSink sink(stream.Get());
-  const bool written = SaveTo(sink);
+  const bool written = SaveTo(sink, options);
   return stream.Close() && written;
 }
 
-bool RasterImage::SaveToMemory(std::vector<std::uint8_t>& bytes) {
+bool RasterImage::SaveToMemory(std::vector<std::uint8_t>& bytes, const BmpSaveOptions& options) {
   bytes.clear();
   MemorySink sink(bytes);
-  if (SaveTo(sink)) return true;
+  if (SaveTo(sink, options)) return true;
   bytes.clear();
   return false;
 }
 
-bool RasterImage::SaveTo(ByteSink& sink) {
+bool RasterImage::SaveTo(ByteSink& sink, const BmpSaveOptions& options) {
   if (IsIndexedDepth(bitDepth) && palette == nullptr && !InstallPalette()) return false;
   BmpPictureFormat format;
   format.width = width;
@@ -38,6 +46,7 @@ bool RasterImage::SaveTo(ByteSink& sink) {
   format.xResolution = xResolution;
   format.yResolution = yResolution;
   format.palette = palette;
+  format.options = options;
   BmpWriter writer(sink, format, kWholeImageBufferBytes);
   if (!writer.WriteHeaders()) return false;
   std::size_t rowPixels = 0;
@@ -47,13 +56,15 @@ bool RasterImage::SaveTo(ByteSink& sink) {
   }
   const std::unique_ptr<Pixel[]> rows(new (std::nothrow) Pixel[rowPixels]);
   if (rows == nullptr) return false;
-  for (int y = height - 1; y >= 0;) {
-    const int count = std::min(writer.RowsPerWrite(), y + 1);
-    GatherRows(*this, rows.get(), count, y, -1);
+  // File rows run from the bottom row up, or from the top row down.
+  const int step = options.topDown ? 1 : -1;
+  for (int written = 0; written < height;) {
+    const int count = std::min(writer.RowsPerWrite(), height - written);
+    GatherRows(*this, rows.get(), count, options.topDown ? written : height - 1 - written, step);
     if (!writer.WriteRows(rows.get(), count)) return false;
-    y -= count;
+    written += count;
   }
-  return true;
+  return writer.Finish();
 }
 
 }  // namespace bwshade

@@ -52,16 +52,25 @@ class BmpRowReader {
 };
 
 // Writes a picture row by row: the rows come in file order (bottom row first; top row first with
-// options.topDown), width pixels each.
+// options.topDown), width pixels each. Any width and height a BMP file can hold (the file within
+// 4 GiB), in memory of a few rows; the bytes are those a save of the same picture writes.
+// Every call fails, and Finish with it, when the arguments are not a picture (sides below 1, a
+// depth other than 1, 4, 8, 16, 24 or 32, an indexed depth without palette) or the output could
+// not be had; rows given as nullptr with a count fail.
 class BmpRowWriter {
  public:
-  // depth 1, 4 or 8 takes the table of palette (at least 2^depth entries; nearest colours as
-  // NearestPaletteIndex); 16, 24 and 32 take none (nullptr).
+  // depth 1, 4 or 8 takes the table of palette (at least 2^depth entries, copied; nearest colours
+  // as NearestPaletteIndex); 16, 24 and 32 take none (nullptr).
+  // To a path: the rows go into a new file beside it, which a successful Finish puts in path's
+  // place. Without it (or when it fails) the new file is removed and whatever was at path stays
+  // as it was. A form that cannot be written (runLength with topDown) touches nothing.
   BmpRowWriter(const char* path, int width, int height, int depth, const Pixel* palette,
                const BmpSaveOptions& options);
+  // Into bytes, which are emptied first.
   BmpRowWriter(std::vector<std::uint8_t>& bytes, int width, int height, int depth,
                const Pixel* palette, const BmpSaveOptions& options);
-  // Writes from the stream's current position; the stream stays the caller's.
+  // Writes from the stream's current position; the stream stays the caller's. Run-length coded
+  // rows need a stream that seeks (their sizes are written at Finish), as does WriteRowsAt.
   BmpRowWriter(std::FILE* stream, int width, int height, int depth, const Pixel* palette,
                const BmpSaveOptions& options);
   ~BmpRowWriter();
@@ -69,14 +78,18 @@ class BmpRowWriter {
   BmpRowWriter& operator=(const BmpRowWriter&) = delete;
 
   // Before the first row: the resolution in pixels per metre written in the header, as a save
-  // writes an image's (0: unset). The default is unset.
+  // writes an image's (0: unset). The default is unset; after the first row it changes nothing.
   void SetResolution(int horizontal, int vertical);
+  // The next count rows, after those written last; false when a byte could not be written.
   bool WriteRows(const Pixel* rows, int count);
-  // Uncompressed forms on a seekable output: rows placed at their own offset, in any order.
+  // Uncompressed forms on a seekable output (memory, a file): rows placed at their own offset as
+  // file rows fileRow on, in any order, a row written again replacing what it held. Elsewhere,
+  // or outside the picture, it fails writing nothing; the writer stays usable.
   bool WriteRowsAt(int fileRow, const Pixel* rows, int count);
   // True when every row was given and every byte written and flushed; the bytes are those that
-  // SaveToFile writes for the same image, resolution and options. Without it (or when it fails)
-  // the output holds what was written so far.
+  // SaveToFile writes for the same image, resolution and options. A stream is left at the end
+  // of the picture. Without it (or when it fails) memory and a stream hold what was written so
+  // far.
   bool Finish();
 
  private:

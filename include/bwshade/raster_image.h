@@ -140,7 +140,7 @@ class RasterImage {
   void ResetAfterFailedLoad();
   bool FailToOpen(int systemError, LoadReport& report, BmpDialect dialect);
   bool LoadFrom(ByteSource& source, LoadReport& report, const LoadOptions& options);
-  bool SaveTo(ByteSink& sink);
+  bool SaveTo(ByteSink& sink, const BmpSaveOptions& options);
 
   int bitDepth;
   int width;
