@@ -71,6 +71,25 @@ Bytes Rle8Picture(int rows, bool endOfBitmap) {
   return BuildBmp(fields);
 }
 
+// An RLE8 picture of bright grey runs of 255 pixels, a few bytes a row for a large picture.
+Bytes WhiteRle8Picture(int width, int height) {
+  BmpFields fields;
+  fields.biWidth = width;
+  fields.biHeight = height;
+  fields.biBitCount = 8;
+  fields.biCompression = 1;
+  for (int i = 0; i < 256; ++i) AppendQuad(fields.afterHeader, 200, 200, 200);
+  for (int row = 0; row < height; ++row) {
+    for (int left = width; left > 0; left -= 255) {
+      fields.pixels.insert(fields.pixels.end(), {static_cast<std::uint8_t>(std::min(left, 255)),
+                                                 static_cast<std::uint8_t>(row % 256)});
+    }
+    fields.pixels.insert(fields.pixels.end(), {0, 0});
+  }
+  fields.pixels.insert(fields.pixels.end(), {0, 1});
+  return BuildBmp(fields);
+}
+
 // A directory's content, file by file (symbolic links by their targets), subdirectories included.
 struct Entry {
   bool isLink = false;
@@ -113,6 +132,7 @@ struct Scenario {
   Bmp2bwRun run;
   Expected expected;
   std::string skip;  // why the case cannot run here
+  long mostKiB = 0;  // when not 0, the run's peak resident memory stays below it
   // Runs while bmp2bw runs, for interrupts; the default waits for it.
   std::function<Bmp2bwResult(Bmp2bwProcess&)> during;
 };
@@ -140,6 +160,9 @@ class Bmp2bwScenarioTest : public ::testing::Test {
     const Bmp2bwResult result = setup.during ? setup.during(process) : process.Wait();
     EXPECT_EQ(result.exitCode, setup.expected.exitCode) << result.err;
     EXPECT_EQ(result.signal, setup.expected.signal) << result.err;
+    if (setup.mostKiB != 0) {
+      EXPECT_LT(result.peakKiB, setup.mostKiB) << "KiB at the peak";
+    }
     if (setup.expected.message.empty()) {
       EXPECT_EQ(result.err, "");
     } else {
@@ -263,6 +286,13 @@ const char kNoThreadCount[] = "";
 const Bytes kOld = Picture(5, 3);
 const Bytes kInput = Picture(300, 200);
 const Bytes kBatchInput = Picture(600, 400);
+const Bytes kHugeTopDown = [] {
+  BmpFields huge;
+  huge.biWidth = 16384;
+  huge.biHeight = -16384;
+  huge.pixels.assign(12, 0);
+  return BuildBmp(huge);
+}();
 const Bytes kPrefix = {'p', 'r', 'e', 'f', 'i', 'x', '\n'};
 
 std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -583,6 +613,67 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          fs::create_directory(File("out/folder.bmp"));
          return Runs(arguments, 1, "out/folder.bmp: could not be written: Is a directory",
                      {{"out/empty.bmp", converted}, {"out/cut.bmp", converted}}, "");
+       }},
+      {"a top-down picture through a pipe converts as the whole-image path converts it",
+       [&] {
+         Bytes topDown = kInput;
+         Put32(topDown, 22, static_cast<std::uint32_t>(-200));
+         const std::string in = Write("topdown.bmp", topDown);
+         Scenario setup = Runs({in, "-"}, 0, "", {}, AsText(WholeImageOutput(topDown)));
+         setup.run.pipedOutput = true;
+         return setup;
+       }},
+      {"a 66-byte top-down file declaring 16384 x 16384 pixels costs little memory",
+       [&] {
+         const std::string in = Write("huge.bmp", kHugeTopDown);
+         Scenario setup = Runs({in, File("out.bmp")}, 1,
+                               "huge.bmp: picture cut short: 0 of 16384 rows present", {}, "");
+         setup.mostKiB = 64 << 10;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
+      {"eight such files at once with -j 8 cost little memory",
+       [&] {
+         fs::create_directory(File("out"));
+         std::vector<std::string> arguments = {"-j", "8", "-o", File("out")};
+         for (int i = 0; i < 8; ++i) {
+           arguments.push_back(Write("huge" + std::to_string(i) + ".bmp", kHugeTopDown));
+         }
+         Scenario setup = Runs(arguments, 1, "huge7.bmp: picture cut short", {}, "");
+         setup.mostKiB = 64 << 10;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
+      {"--max-pixels refuses a larger picture before reading it",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"--max-pixels=59999", in, File("out.bmp")}, 1,
+                     "in.bmp: picture of 300 x 200 pixels is larger than --max-pixels 59999", {},
+                     "");
+       }},
+      {"--max-pixels converts a picture of as many pixels",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"--max-pixels", "60000", in, File("out.bmp")}, 0, "",
+                     {{"out.bmp", converted}}, "");
+       }},
+      {"a 144 MB picture through a pipe costs little memory",
+       [&] {
+         const std::string in = Write("wide.bmp", WhiteRle8Picture(8000, 6000));
+         Scenario setup = Runs({in, "-"}, 0, "", {}, "");
+         setup.run.pipedOutput = true;
+         setup.mostKiB = 64 << 10;
+         setup.skip = kNoMemoryLimits;
+         // The expected bytes are made after the run: a process forked from a large one starts
+         // its peak memory count at that one's size.
+         setup.during = [in](Bmp2bwProcess& process) {
+           Bmp2bwResult result = process.Wait();
+           EXPECT_TRUE(result.out == AsText(WholeImageOutput(ReadFileBytes(in))))
+               << "the pipe gave " << result.out.size() << " bytes";
+           result.out.clear();
+           return result;
+         };
+         return setup;
        }},
       {"an output path of 4078 bytes is written, as short a name as it may be",
        [&] {

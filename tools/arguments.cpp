@@ -1,5 +1,6 @@
 #include "tools/arguments.h"
 
+#include "bwshade/image_limits.h"
 #include "tools/messages.h"
 #include "tools/platform.h"
 #include "tools/tool_limits.h"
@@ -20,6 +21,19 @@ bool ParseJobCount(const std::string& text, int& jobs) {
   return true;
 }
 
+// A whole number from 1 to the library's limit, in plain decimal digits.
+bool ParsePixelCount(const std::string& text, std::int64_t& pixels) {
+  if (text.empty() || text.size() > 19) return false;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || value > bwshade::kMaxImagePixels) return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > bwshade::kMaxImagePixels) return false;
+  pixels = value;
+  return true;
+}
+
 // How an option takes its value; kNone for a flag.
 struct Value {
   bool taken;
@@ -28,6 +42,7 @@ struct Value {
 constexpr Value kNone = {false, Message::kUnknownOption};
 constexpr Value kDirectory = {true, Message::kOptionNeedsDirectory};
 constexpr Value kJobCount = {true, Message::kOptionNeedsJobCount};
+constexpr Value kPixelCount = {true, Message::kOptionNeedsPixelCount};
 
 // Applies the option (named as the user wrote it) with its value, if it takes one.
 using Apply = Parse (*)(const std::string& name, const std::string& value, Arguments& arguments,
@@ -59,6 +74,13 @@ Parse SetJobs(const std::string&, const std::string& value, Arguments& arguments
   return Parse::kError;
 }
 
+Parse SetMaxPixels(const std::string&, const std::string& value, Arguments& arguments,
+                   std::string& complaint) {
+  if (ParsePixelCount(value, arguments.maxPixels)) return Parse::kRun;
+  complaint = Format(Message::kBadPixelCount, {value, std::to_string(bwshade::kMaxImagePixels)});
+  return Parse::kError;
+}
+
 template <bool Arguments::*flag>
 Parse SetFlag(const std::string&, const std::string&, Arguments& arguments, std::string&) {
   arguments.*flag = true;
@@ -77,6 +99,7 @@ Parse AskForVersion(const std::string&, const std::string&, Arguments&, std::str
 constexpr Option kOptions[] = {
     {'o', "output-dir", kDirectory, SetOutputDirectory},
     {'j', "jobs", kJobCount, SetJobs},
+    {'\0', "max-pixels", kPixelCount, SetMaxPixels},
     {'\0', "in-place", kNone, SetFlag<&Arguments::inPlace>},
     {'\0', "skip-existing", kNone, SetFlag<&Arguments::skipExisting>},
     {'\0', "keep-partial", kNone, SetFlag<&Arguments::keepPartial>},

@@ -30,17 +30,21 @@ std::string FreshName() {
 
 // Writes in place only while no interrupt has come: one that comes cuts the file back, and no
 // write may land after that.
+// A file opened to append takes every write at its end, wherever it was asked to seek.
 class GuardedSink final : public bwshade::ByteSink {
  public:
-  explicit GuardedSink(bwshade::ByteSink& inner) : inner(inner) {}
+  GuardedSink(bwshade::ByteSink& inner, bool appends) : inner(inner), appends(appends) {}
   bool Write(const void* bytes, std::size_t count) override {
     const auto lock = HoldOffInterrupts();
     return inner.Write(bytes, count);
   }
   int Error() const override { return inner.Error(); }
+  bool CanSeek() const override { return !appends && inner.CanSeek(); }
+  bool Seek(std::uint64_t offset) override { return CanSeek() && inner.Seek(offset); }
 
  private:
   bwshade::ByteSink& inner;
+  bool appends;
 };
 
 }  // namespace
@@ -113,7 +117,7 @@ bool AtomicOutput::OpenInPlace() {
   if (startSize < 0) return false;
   cutBack = std::make_unique<PendingCutBack>(file, startSize);
   UseFileSink();
-  guarded = std::make_unique<GuardedSink>(*fileSink);
+  guarded = std::make_unique<GuardedSink>(*fileSink, AppendsOnly(file));
   counted = std::make_unique<CountingSink>(*guarded);
   return true;
 }

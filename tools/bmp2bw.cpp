@@ -136,6 +136,7 @@ int Run(int argc, char** argv) {
   ConversionOptions options;
   options.keepPartial = arguments.keepPartial;
   options.skipExisting = arguments.skipExisting;
+  options.maxPixels = arguments.maxPixels;
   if (arguments.batch) return RunBatchCommand(arguments, options);
   const JobResult result = Convert({arguments.files[0], arguments.files[1], ""}, options);
   // Not after an interrupt: the process ends killed by it, with nothing said.

@@ -75,6 +75,8 @@ class StopWhenCut final : public bwshade::ByteSink {
     return inner.Write(bytes, count);
   }
   int Error() const override { return inner.Error(); }
+  bool CanSeek() const override { return inner.CanSeek(); }
+  bool Seek(std::uint64_t offset) override { return inner.Seek(offset); }
 
  private:
   bwshade::ByteSink& inner;
@@ -90,7 +92,7 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   }
   StopWhenCut stopping(output.Sink(), reader);
   bwshade::ByteSink& sink = options.keepPartial ? output.Sink() : stopping;
-  const bool written = bwshade::WriteShadedPicture(reader, sink);
+  const bool written = bwshade::WriteShadedPictureSeeking(reader, sink);
   if (source.Error() != 0) return ReadFailed(job, source.Error());
   const bwshade::LoadReport report = reader.Report();
   std::string messages;
@@ -108,6 +110,20 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
     return WriteFailed(job, output.Error());
   }
   return {JobOutcome::kConverted, messages};
+}
+
+// A picture over the caller's own limit is named with it; other refusals as the load says them.
+JobResult RefusedLoad(const Job& job, const bwshade::BmpReader& reader,
+                      const bwshade::LoadReport& headers, const ConversionOptions& options) {
+  const bwshade::BmpLayout& layout = reader.Layout();
+  // Over the library's own limit the layout is not read, and the load's words say so.
+  if (headers.outcome == bwshade::LoadOutcome::kTooLarge && options.maxPixels != 0 &&
+      std::int64_t{layout.width} * layout.height > options.maxPixels) {
+    return Failed(Format(Message::kOverMaxPixels,
+                         {job.input, std::to_string(layout.width), std::to_string(layout.height),
+                          std::to_string(options.maxPixels)}));
+  }
+  return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
 }
 
 // A file that reads as a BMP picture of its full declared size: what an earlier run would have
@@ -158,13 +174,16 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
   if (!replaced.empty()) return Failed(Format(Message::kWouldReplaceInput, {job.output, replaced}));
 
   bwshade::FileSource source(input.Get());
-  bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
+  bwshade::LoadOptions limits;
+  limits.dialect = bwshade::BmpDialect::kCommonVariants;
+  if (options.maxPixels != 0) limits.maxPixels = options.maxPixels;
+  bwshade::BmpReader reader(source, limits);
   const bwshade::LoadReport headers = reader.ReadHeaders();
   if (source.Error() != 0) {
     return ReadFailed(job, source.Error());
   }
   if (headers.outcome != bwshade::LoadOutcome::kLoaded) {
-    return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
+    return RefusedLoad(job, reader, headers, options);
   }
   return WriteConverted(job, input, reader, source, plan, options);
 }

@@ -13,7 +13,13 @@ constexpr std::size_t kCopyBlock = std::size_t{1} << 16;
 }  // namespace
 
 HeldBytes::~HeldBytes() {
+  spillSink.reset();
   if (spill != nullptr) std::fclose(spill);
+}
+
+int HeldBytes::Error() const {
+  if (error != 0 || spillSink == nullptr) return error;
+  return spillSink->Error();
 }
 
 bool HeldBytes::Write(const void* bytes, std::size_t count) {
@@ -22,31 +28,46 @@ bool HeldBytes::Write(const void* bytes, std::size_t count) {
     memory.insert(memory.end(), first, first + count);
     return true;
   }
-  return Spill(bytes, count);
+  return OpenSpill() && spillSink->Write(bytes, count);
 }
 
-bool HeldBytes::Spill(const void* bytes, std::size_t count) {
-  if (spill == nullptr) spill = CreateScratchFile(error);
+bool HeldBytes::OpenSpill() {
+  if (spill != nullptr) return true;
+  spill = CreateScratchFile(error);
   if (spill == nullptr) return false;
-  if (std::fwrite(bytes, 1, count, spill) != count) {
-    error = errno;
+  spillSink = std::make_unique<bwshade::FileSink>(spill);
+  // Past the bytes in memory, which are sent first.
+  return spillSink->Seek(memory.size());
+}
+
+bool HeldBytes::MoveMemoryToSpill() {
+  if (memoryInSpill) return true;
+  if (!OpenSpill() || !spillSink->Seek(0) || !spillSink->Write(memory.data(), memory.size())) {
     return false;
   }
+  memory.clear();
+  memory.shrink_to_fit();
+  memoryInSpill = true;
   return true;
+}
+
+bool HeldBytes::Seek(std::uint64_t offset) {
+  return MoveMemoryToSpill() && spillSink->Seek(offset);
+}
+
+bool HeldBytes::SendSpill(bwshade::FileSink& out) {
+  // From where the memory's bytes end; the writes left the position elsewhere.
+  if (std::fflush(spill) != 0 || !spillSink->Seek(memoryInSpill ? 0 : memory.size())) return false;
+  std::vector<std::uint8_t> block(kCopyBlock);
+  for (std::size_t got = 0; (got = std::fread(block.data(), 1, block.size(), spill)) > 0;) {
+    if (!out.Write(block.data(), got)) return false;
+  }
+  return std::ferror(spill) == 0;
 }
 
 bool HeldBytes::SendTo(std::FILE* stream) {
   bwshade::FileSink out(stream);
-  bool sent = out.Write(memory.data(), memory.size());
-  if (sent && spill != nullptr) {
-    sent = std::fflush(spill) == 0 && std::fseek(spill, 0, SEEK_SET) == 0;
-    std::vector<std::uint8_t> block(kCopyBlock);
-    for (std::size_t got = 0;
-         sent && (got = std::fread(block.data(), 1, block.size(), spill)) > 0;) {
-      sent = out.Write(block.data(), got);
-    }
-    sent = sent && std::ferror(spill) == 0;
-  }
+  const bool sent = out.Write(memory.data(), memory.size()) && (spill == nullptr || SendSpill(out));
   if (sent && std::fflush(stream) == 0) return true;
   error = out.Error() != 0 ? out.Error() : (errno != 0 ? errno : EIO);
   return false;

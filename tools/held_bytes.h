@@ -1,11 +1,13 @@
 // The bytes of an output that gets all of a picture or nothing and cannot be replaced in one step
 // (a pipe, a device): the first few MiB in memory, the rest in an unnamed scratch file, so that a
-// picture of any size costs little memory before it is sent.
+// picture of any size costs little memory before it is sent. It seeks (for rows placed at their
+// offsets) by moving everything into the scratch file.
 #ifndef BWSHADE_TOOLS_HELD_BYTES_H
 #define BWSHADE_TOOLS_HELD_BYTES_H
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "bmp/byte_stream.h"
@@ -20,15 +22,22 @@ class HeldBytes final : public bwshade::ByteSink {
   HeldBytes& operator=(const HeldBytes&) = delete;
 
   bool Write(const void* bytes, std::size_t count) override;
-  int Error() const override { return error; }
-  // Sends everything held to stream, in the order it came, and flushes it.
+  int Error() const override;
+  bool CanSeek() const override { return true; }
+  bool Seek(std::uint64_t offset) override;
+  // Sends everything held to stream, in the order of the offsets, and flushes it.
   bool SendTo(std::FILE* stream);
 
  private:
-  bool Spill(const void* bytes, std::size_t count);
+  // The scratch file holds the bytes at their own offsets; those in memory are not in it.
+  bool OpenSpill();
+  bool MoveMemoryToSpill();
+  bool SendSpill(bwshade::FileSink& out);
 
   std::vector<std::uint8_t> memory;
   std::FILE* spill = nullptr;
+  std::unique_ptr<bwshade::FileSink> spillSink;
+  bool memoryInSpill = false;
   int error = 0;
 };
 

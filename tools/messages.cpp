@@ -34,6 +34,8 @@ constexpr Entry kMessages[] = {
      "Options:\n"
      "  -o, --output-dir DIRECTORY  write the results into DIRECTORY\n"
      "  -j, --jobs N                convert N files at a time (default: one per processor)\n"
+     "      --max-pixels N          refuse pictures of more than N pixels, before reading\n"
+     "                              their rows (default and most: 268435456, 2^28)\n"
      "      --in-place              with -o, allow outputs that replace their own inputs\n"
      "      --skip-existing         leave outputs that already exist as they are\n"
      "      --keep-partial          convert a cut-short input, the missing rows white\n"
@@ -46,6 +48,8 @@ constexpr Entry kMessages[] = {
     {Message::kOptionNeedsDirectory, "bmp2bw: option %s needs a directory\n"},
     {Message::kOptionNeedsJobCount, "bmp2bw: option %s needs a number of jobs\n"},
     {Message::kBadJobCount, "bmp2bw: %s is not a number of jobs from 1 to %s\n"},
+    {Message::kOptionNeedsPixelCount, "bmp2bw: option %s needs a number of pixels\n"},
+    {Message::kBadPixelCount, "bmp2bw: %s is not a number of pixels from 1 to %s\n"},
     {Message::kRepeatedOption, "bmp2bw: option %s given more than once\n"},
     {Message::kOptionTakesNoValue, "bmp2bw: option %s takes no value\n"},
     {Message::kExpectedTwoFiles, "bmp2bw: expected an input and an output file\n"},
@@ -61,6 +65,8 @@ constexpr Entry kMessages[] = {
     {Message::kInputIsDirectory, "bmp2bw: %s: is a directory\n"},
     {Message::kCannotReadInput, "bmp2bw: %s: cannot be read: %s\n"},
     {Message::kCannotLoad, "bmp2bw: %s: %s\n"},
+    {Message::kOverMaxPixels,
+     "bmp2bw: %s: picture of %s x %s pixels is larger than --max-pixels %s; nothing written\n"},
     {Message::kCutShort,
      "bmp2bw: %s: %s; nothing written (--keep-partial converts what is there)\n"},
     {Message::kCutShortKept, "bmp2bw: %s: %s; converted what is there, the missing rows white\n"},

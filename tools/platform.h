@@ -77,6 +77,8 @@ int DescriptorOfName(const std::string& name);
 std::FILE* StreamOfDescriptor(int descriptor, int& error);
 // An unnamed scratch file in the system's temporary folder, gone when closed.
 std::FILE* CreateScratchFile(int& error);
+// True for a stream whose every write goes to the end of its file (O_APPEND), wherever it seeks.
+bool AppendsOnly(std::FILE* stream);
 // Cuts the file back to size bytes and puts its write position there.
 bool CutBack(std::FILE* stream, std::int64_t size, int& error);
 

@@ -268,6 +268,11 @@ std::FILE* CreateScratchFile(int& error) {
   return stream;
 }
 
+bool AppendsOnly(std::FILE* stream) {
+  const int flags = fcntl(fileno(stream), F_GETFL);
+  return flags >= 0 && (flags & O_APPEND) != 0;
+}
+
 bool CutBack(std::FILE* stream, std::int64_t size, int& error) {
   std::fflush(stream);  // what the stream still buffers must not land after the cut
   const int descriptor = fileno(stream);

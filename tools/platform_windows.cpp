@@ -270,6 +270,9 @@ std::FILE* CreateScratchFile(int& error) {
   return StreamOfHandle(handle, error);
 }
 
+// The C runtime keeps its append mode to itself; cmd's >> opens at the end without it.
+bool AppendsOnly(std::FILE*) { return false; }
+
 bool CutBack(std::FILE* stream, std::int64_t size, int& error) {
   std::fflush(stream);
   const int descriptor = _fileno(stream);
