@@ -501,6 +501,18 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          };
          return setup;
        }},
+      {"--skip-existing writes into a FIFO, which it never reads",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         mkfifo(File("out.fifo").c_str(), 0600);
+         Scenario setup = Runs({"--skip-existing", in, File("out.fifo")}, 0, "", {}, "");
+         setup.during = [this, converted](Bmp2bwProcess& process) {
+           const Bytes out = ReadFileBytes(File("out.fifo"));
+           EXPECT_TRUE(out == converted) << "the FIFO gave " << out.size() << " bytes";
+           return process.Wait();
+         };
+         return setup;
+       }},
       {"RLE data that ends before its end-of-bitmap escape is cut short",
        [&] {
          const std::string in = Write("cut.bmp", Rle8Picture(2, false));

@@ -126,27 +126,32 @@ JobResult RefusedLoad(const Job& job, const bwshade::BmpReader& reader,
   return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
 }
 
-// A file that reads as a BMP picture of its full declared size: what an earlier run would have
-// left. A cut-short or empty file, or anything else, is not.
+// The stream reads as a BMP picture of its full declared size: what an earlier run would have
+// left. A cut-short or empty file, or anything else, does not.
+bool HoldsCompletePicture(std::FILE* stream) {
+  bwshade::FileSource source(stream);
+  bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
+  if (reader.ReadHeaders().outcome != bwshade::LoadOutcome::kLoaded) return false;
+  const bwshade::BmpLayout& layout = reader.Layout();
+  const std::uint64_t declared = layout.fileHeader.bfSize;
+  // Plain rows must also fit in it; RLE rows have no length of their own.
+  std::size_t rows = 0;
+  if (layout.rowCoding == bwshade::RowCoding::kPlain &&
+      !bwshade::MultiplySizes(layout.rowLength, static_cast<std::size_t>(layout.height), rows)) {
+    return false;
+  }
+  int error = 0;
+  return SizeOfStream(stream, error) == static_cast<std::int64_t>(declared) &&
+         rows <= declared - std::min<std::uint64_t>(declared, layout.fileHeader.bfOffBits);
+}
+
 bool IsCompletePicture(const std::string& name) {
+  // A FIFO is never opened to be read here: that would wait for a writer.
+  if (FactsOfPath(name).kind != FileKind::kRegular) return false;
   int error = 0;
   std::FILE* stream = OpenForReading(name, error);
   if (stream == nullptr) return false;
-  bool complete = false;
-  if (FactsOfStream(stream).kind == FileKind::kRegular) {
-    bwshade::FileSource source(stream);
-    bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
-    const bool read = reader.ReadHeaders().outcome == bwshade::LoadOutcome::kLoaded;
-    const bwshade::BmpLayout& layout = reader.Layout();
-    const std::uint64_t declared = layout.fileHeader.bfSize;
-    // Plain rows must also fit in it; RLE rows have no length of their own.
-    std::size_t rows = 0;
-    const bool fits =
-        layout.rowCoding != bwshade::RowCoding::kPlain ||
-        bwshade::MultiplySizes(layout.rowLength, static_cast<std::size_t>(layout.height), rows);
-    complete = read && fits && SizeOfStream(stream, error) == static_cast<std::int64_t>(declared) &&
-               rows <= declared - std::min<std::uint64_t>(declared, layout.fileHeader.bfOffBits);
-  }
+  const bool complete = HoldsCompletePicture(stream);
   std::fclose(stream);
   return complete;
 }
