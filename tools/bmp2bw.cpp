@@ -84,6 +84,9 @@ int RunBatchCommand(const Arguments& arguments, ConversionOptions& options) {
   const int workers = arguments.jobs != 0 ? arguments.jobs : DefaultJobs();
   runningBatch = &progress;
   const BatchCounts counts = RunBatch(jobs, workers, options, progress);
+  // Under the interrupt's lock: one that comes now finds either the batch's progress or none,
+  // and never one that is gone.
+  const auto lock = HoldOffInterrupts();
   progress.Finish(counts);
   runningBatch = nullptr;
   return counts.failed == 0 ? 0 : kExitFailure;
