@@ -91,7 +91,11 @@ bool AtomicOutput::CreateBesideTarget() {
   const std::string modeFrom = plan.facts.kind == FileKind::kRegular ? plan.target : "";
   file = CreateUnnamedFile(folder, modeFrom, error);
   unnamed = file != nullptr;
-  if (!unnamed && (error != ENOTSUP || !CreateNamedBesideTarget(modeFrom))) return false;
+  if (!unnamed) {
+    if (error != ENOTSUP) return false;
+    error = 0;  // a named file is the way here, not a failure; Windows's calls see a clean slate
+    if (!CreateNamedBesideTarget(modeFrom)) return false;
+  }
   UseFileSink();
   return true;
 }
