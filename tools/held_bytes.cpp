@@ -42,13 +42,17 @@ bool HeldBytes::OpenSpill() {
 
 bool HeldBytes::MoveMemoryToSpill() {
   if (memoryInSpill) return true;
-  if (!OpenSpill() || !spillSink->Seek(0) || !spillSink->Write(memory.data(), memory.size())) {
-    return false;
-  }
+  if (!OpenSpill() || !spillSink->Seek(0) || !WriteMemory(*spillSink)) return false;
   memory.clear();
   memory.shrink_to_fit();
   memoryInSpill = true;
   return true;
+}
+
+// No write at all when nothing is held: an empty vector's data may be null, which fwrite must
+// not get.
+bool HeldBytes::WriteMemory(bwshade::ByteSink& sink) const {
+  return memory.empty() || sink.Write(memory.data(), memory.size());
 }
 
 bool HeldBytes::Seek(std::uint64_t offset) {
@@ -67,7 +71,7 @@ bool HeldBytes::SendSpill(bwshade::FileSink& out) {
 
 bool HeldBytes::SendTo(std::FILE* stream) {
   bwshade::FileSink out(stream);
-  const bool sent = out.Write(memory.data(), memory.size()) && (spill == nullptr || SendSpill(out));
+  const bool sent = WriteMemory(out) && (spill == nullptr || SendSpill(out));
   if (sent && std::fflush(stream) == 0) return true;
   error = out.Error() != 0 ? out.Error() : (errno != 0 ? errno : EIO);
   return false;

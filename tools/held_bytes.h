@@ -32,6 +32,7 @@ class HeldBytes final : public bwshade::ByteSink {
   // The scratch file holds the bytes at their own offsets; those in memory are not in it.
   bool OpenSpill();
   bool MoveMemoryToSpill();
+  bool WriteMemory(bwshade::ByteSink& sink) const;
   bool SendSpill(bwshade::FileSink& out);
 
   std::vector<std::uint8_t> memory;
