@@ -76,7 +76,7 @@ class BmpReader {
   std::unique_ptr<std::uint8_t[]> block;  // plain rows as stored; RLE rows need none
   std::size_t blockCapacity = 0;
   std::unique_ptr<RowDecoder> decoder;
-  std::unique_ptr<RleRows> rle;  // the RLE8 and RLE4 rows of the variants
+  std::unique_ptr<RleRows> rle;  // the RLE8, RLE4 and RLE24 rows of the variants
 };
 
 }  // namespace bwshade

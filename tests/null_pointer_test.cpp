@@ -9,6 +9,7 @@
 #include "bwshade/bmp_rows.h"
 #include "bwshade/image.h"
 #include "support/bmp_builder.h"
+#include "support/test_files.h"
 
 namespace bwshade {
 namespace {
@@ -69,9 +70,9 @@ TEST(NullPointerTest, EveryEntryPointRefusesANullPointer) {
        true},
       {"ReadChecked into a null buffer",
        [](RasterImage&) {
-         std::FILE* file = std::tmpfile();
-         std::fputs("some bytes", file);
-         std::rewind(file);
+         const test::ScratchDirectory scratch;
+         std::FILE* file = std::fopen(scratch.Write("bytes", test::Bytes(8, 1)).c_str(), "rb");
+         if (file == nullptr) return false;
          const bool refused = !ReadChecked(nullptr, 1, 4, file) && std::ftell(file) == 0;
          std::fclose(file);
          return refused;

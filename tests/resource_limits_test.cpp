@@ -187,7 +187,8 @@ TEST(ResourceLimitsTest, DeclaredRowFarBeyondTheDataCostsOnlyThePicturesStorage)
     });
     EXPECT_TRUE(outcome.exited);
     EXPECT_TRUE(outcome.result);
-    EXPECT_LT(outcome.peakGrowthKiB, pictureKiB + 16 * 1024);
+    // A quarter more leaves room for a sanitizer's shadow memory, not for a second row.
+    EXPECT_LT(outcome.peakGrowthKiB, pictureKiB + pictureKiB / 4);
   }
 }
 

@@ -101,8 +101,9 @@ HeaderVerdict InspectBmpFile(const char* path);
 // cannot be opened.
 HeaderVerdict InspectBmpMemory(const std::uint8_t* data, std::size_t size);
 // Header queries in the load's own words, for either dialect and limit: the report a load of the
-// same bytes would start with (kLoaded when the rows can be read), without reading the pixels.
-// The HeaderVerdict forms above judge as the strict dialect does.
+// same bytes would start with (kLoaded when the rows can be read), without reading the pixels;
+// null data of a nonzero size cannot be opened. The HeaderVerdict forms above judge as the strict
+// dialect does.
 LoadReport InspectBmpFile(const char* path, const LoadOptions& options);
 LoadReport InspectBmpMemory(const std::uint8_t* data, std::size_t size, const LoadOptions& options);
 // A short English phrase for a verdict, such as "not a BMP file".

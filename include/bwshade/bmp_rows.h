@@ -20,9 +20,11 @@ namespace bwshade {
 // limits, row fills and reports).
 class BmpRowReader {
  public:
+  // A null path, null data of a nonzero size or a null stream cannot be opened (kCannotOpen).
   BmpRowReader(const char* path, const LoadOptions& options);
   BmpRowReader(const std::uint8_t* data, std::size_t size, const LoadOptions& options);
-  // Reads from the stream's current position; the stream stays the caller's.
+  // Reads from the stream's current position (run-length coded data may be read a little beyond
+  // the picture's end); the stream stays the caller's.
   BmpRowReader(std::FILE* stream, const LoadOptions& options);
   ~BmpRowReader();
   BmpRowReader(const BmpRowReader&) = delete;
