@@ -134,8 +134,8 @@ bool BmpWriter::WriteHeaders() {
   pixelOffset = kFileHeaderBytes + headerBytes + tableBytes;
   std::size_t pixelBytes = 0;
   // Coded rows are held to the plain rows' size as well, so that a picture that does not
-  // compress still fits the file's sizes.
-  // Coded rows have their sizes written at the end, and for that the sink has to seek.
+  // compress still fits the file's sizes; their sizes are written at the end, for which the
+  // sink has to seek.
   if (rowLength == 0 || format.height < 1 || !IsWritableForm(format.bitDepth, format.options) ||
       (coding != RowCoding::kPlain && !sink.CanSeek()) ||
       !MultiplySizes(rowLength, static_cast<std::size_t>(format.height), pixelBytes) ||
@@ -198,7 +198,7 @@ bool BmpWriter::SeekToRow(int fileRow) {
 }
 
 bool BmpWriter::FitsPicture(int fileRow, int rowCount) const {
-  return block != nullptr && intact && fileRow >= 0 && rowCount >= 0 &&
+  return block != nullptr && intact && !finished && fileRow >= 0 && rowCount >= 0 &&
          rowCount <= format.height - fileRow;
 }
 
@@ -216,7 +216,7 @@ bool BmpWriter::RecordRows(bool written, int fileRow, int rowCount) {
 }
 
 bool BmpWriter::WriteStoredRows(const std::uint8_t* rows, int rowCount) {
-  if (!FitsPicture(sinkRow, rowCount)) return false;
+  if (coding != RowCoding::kPlain || !FitsPicture(sinkRow, rowCount)) return false;
   return RecordRows(sink.Write(rows, RowsLength(rowLength, rowCount)), sinkRow, rowCount);
 }
 
@@ -226,8 +226,9 @@ bool BmpWriter::WriteRows(const Pixel* rows, int rowCount) {
 
 bool BmpWriter::WriteRowsAt(int fileRow, const Pixel* rows, int rowCount) {
   if (!FitsPicture(fileRow, rowCount) || !SeekToRow(fileRow)) return false;
-  if (coding != RowCoding::kPlain)
+  if (coding != RowCoding::kPlain) {
     return RecordRows(WriteCodedRows(rows, rowCount), fileRow, rowCount);
+  }
   const auto width = static_cast<std::size_t>(format.width);
   bool written = true;
   for (int done = 0; done < rowCount && written;) {
@@ -269,14 +270,17 @@ bool BmpWriter::FinishCodedRows() {
 }
 
 bool BmpWriter::Finish() {
+  if (finished) return true;
   const bool everyRow = writtenSpans.size() == 1 && writtenSpans.begin()->first == 0 &&
                         writtenSpans.begin()->second == format.height;
   if (!intact || !everyRow) return false;
   if (coding != RowCoding::kPlain) {
     intact = FinishCodedRows();
-    return intact;
+  } else {
+    SeekToRow(format.height);
   }
-  return SeekToRow(format.height);
+  finished = intact;
+  return finished;
 }
 
 }  // namespace bwshade

@@ -59,7 +59,7 @@ class BmpWriter {
   bool WriteStoredRows(const std::uint8_t* rows, int rowCount);
   // True when every file row was written and the sink stands at the end of the picture. Coded
   // rows get their end of bitmap here, and the headers their sizes, which needs a sink that
-  // seeks.
+  // seeks. Once it succeeded, rows are refused and it returns true again.
   bool Finish();
   // How many rows one WriteRows call encodes into the writer's buffer at the most.
   int RowsPerWrite() const { return rowsPerWrite; }
@@ -84,6 +84,7 @@ class BmpWriter {
   std::unique_ptr<std::uint8_t[]> block;
   int sinkRow = 0;      // the file row at the sink's position
   bool intact = false;  // the headers were written and no write or seek failed since
+  bool finished = false;
   // The rows written so far as spans, first row to one past the last, merged where they touch:
   // a single span in order, a few when rows come in blocks out of order.
   std::map<int, int> writtenSpans;

@@ -92,6 +92,8 @@ bool GrowsWithinMemory(Change change) {
 }  // namespace
 
 bool MemorySink::Write(const void* data, std::size_t count) {
+  // A vector cut shorter behind the sink's back takes nothing more.
+  if (position > bytes.size()) failed = true;
   if (failed) return false;
   const auto* first = static_cast<const std::uint8_t*>(data);
   // Bytes over those already written are replaced, the rest appended.

@@ -130,13 +130,19 @@ TEST_P(WriterPlacementTest, RowsRewrittenOrMissingAndRowsOutsideThePicture) {
 INSTANTIATE_TEST_SUITE_P(Depths, WriterPlacementTest, testing::Values(1, 4, 8, 16, 24, 32));
 
 #ifndef _WIN32
+bool OpenPipe(std::FILE*& reading, std::FILE*& writing) {
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  reading = fdopen(ends[0], "rb");
+  writing = fdopen(ends[1], "wb");
+  return reading != nullptr && writing != nullptr;
+}
+
 // A placement the output cannot take writes nothing and leaves the writer usable.
 TEST(WriterPlacementOnAPipeTest, RowsInOrderPassAndRowsElsewhereAreRefused) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  std::FILE* reading = fdopen(ends[0], "rb");
-  std::FILE* writing = fdopen(ends[1], "wb");
-  ASSERT_TRUE(reading != nullptr && writing != nullptr);
+  std::FILE* reading = nullptr;
+  std::FILE* writing = nullptr;
+  ASSERT_TRUE(OpenPipe(reading, writing));
   BmpPictureFormat format;
   format.width = 2;
   format.height = 3;
@@ -160,6 +166,26 @@ TEST(WriterPlacementOnAPipeTest, RowsInOrderPassAndRowsElsewhereAreRefused) {
   BmpWriter inOrder(memory, format);
   ASSERT_TRUE(inOrder.WriteHeaders() && inOrder.WriteRows(rows.data(), 3));
   EXPECT_EQ(piped, expected);
+}
+
+// Coded rows have their sizes written at the end, which a pipe cannot take: refused up front.
+TEST(WriterPlacementOnAPipeTest, RunLengthCodedRowsAreRefusedBeforeAByteIsWritten) {
+  std::FILE* reading = nullptr;
+  std::FILE* writing = nullptr;
+  ASSERT_TRUE(OpenPipe(reading, writing));
+  const std::vector<Pixel> table = GreyTable();
+  BmpSaveOptions options;
+  options.runLength = true;
+  FileSink sink(writing);
+  BmpPictureFormat format;
+  format.bitDepth = 8;
+  format.palette = table.data();
+  format.options = options;
+  BmpWriter writer(sink, format);
+  EXPECT_FALSE(writer.WriteHeaders());
+  std::fclose(writing);
+  EXPECT_EQ(std::fgetc(reading), EOF);
+  std::fclose(reading);
 }
 #endif
 

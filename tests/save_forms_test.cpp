@@ -215,6 +215,8 @@ TEST_P(RowWriterFormsTest, WritesTheSaveBytesToMemoryAStreamAndAPath) {
   {
     BmpRowWriter writer(memory, kWidth, kHeight, Form().depth, Table(), Form().options);
     EXPECT_TRUE(WriteAll(writer));
+    EXPECT_TRUE(writer.Finish()) << "again, changing nothing";
+    EXPECT_FALSE(writer.WriteRowsAt(0, FileOrderRows(picture, false).data(), 1));
   }
   EXPECT_EQ(memory, saved);
 
@@ -384,6 +386,17 @@ TEST(RowWriterFailureTest, AnUnfinishedPictureLeavesThePathAsItWas) {
   }
   EXPECT_EQ(test::ReadFileBytes(path), existing);
   EXPECT_EQ(EntriesIn(scratch), 1u);
+}
+
+TEST(RowWriterFailureTest, MemoryCutShorterWhileWritingTakesNothingMore) {
+  Bytes bytes;
+  const std::vector<Pixel> rows(4 * 3, Pixel{9, 9, 9, 0});
+  BmpRowWriter writer(bytes, 4, 3, 24, nullptr, BmpSaveOptions{});
+  ASSERT_TRUE(writer.WriteRows(rows.data(), 1));
+  bytes.clear();
+  EXPECT_FALSE(writer.WriteRows(rows.data(), 2));
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_TRUE(bytes.empty());
 }
 
 TEST(RowWriterFailureTest, ArgumentsThatAreNoPictureFailEveryCall) {

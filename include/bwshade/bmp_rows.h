@@ -63,12 +63,14 @@ class BmpRowWriter {
  public:
   // depth 1, 4 or 8 takes the table of palette (at least 2^depth entries, copied; nearest colours
   // as NearestPaletteIndex); 16, 24 and 32 take none (nullptr).
-  // To a path: the rows go into a new file beside it, which a successful Finish puts in path's
-  // place. Without it (or when it fails) the new file is removed and whatever was at path stays
-  // as it was. A form that cannot be written (runLength with topDown) touches nothing.
+  // To a path: the rows go into a new file beside it (so its folder must be writable), which a
+  // successful Finish renames into path's place, a symbolic link there included. Without it (or
+  // when it fails) the new file is removed and whatever was at path stays as it was. A form that
+  // cannot be written (runLength with topDown) touches nothing.
   BmpRowWriter(const char* path, int width, int height, int depth, const Pixel* palette,
                const BmpSaveOptions& options);
-  // Into bytes, which are emptied first.
+  // Into bytes, which are emptied first and must outlive the writer; cut shorter while it
+  // writes, they take nothing more.
   BmpRowWriter(std::vector<std::uint8_t>& bytes, int width, int height, int depth,
                const Pixel* palette, const BmpSaveOptions& options);
   // Writes from the stream's current position; the stream stays the caller's. Run-length coded
