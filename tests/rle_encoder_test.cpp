@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -29,8 +31,9 @@ Bytes Repeated(int count, std::uint8_t value) {
   return Bytes(static_cast<std::size_t>(count), value);
 }
 
+// Appended byte by byte: GCC 12's -Warray-bounds misjudges a range insert into a short vector.
 Bytes Joined(Bytes first, const Bytes& second) {
-  first.insert(first.end(), second.begin(), second.end());
+  std::copy(second.begin(), second.end(), std::back_inserter(first));
   return first;
 }
 
