@@ -39,6 +39,9 @@ class BmpWriter {
   bool WriteStoredRows(const std::uint8_t* rows, int rowCount);
   // How many rows one WriteRows call encodes into the writer's buffer at the most.
   int RowsPerWrite() const { return rowsPerWrite; }
+  // After WriteHeaders: the writer's buffer of RowsPerWrite rows, their fill zeroed, for rows
+  // encoded in place and written with WriteStoredRows.
+  std::uint8_t* RowBlock() { return block.get(); }
 
  private:
   BmpPictureFormat format;

@@ -1,12 +1,10 @@
-// Loading an image: the reader gives the picture row by row and the rows go into the columns.
+// Loading an image: the reader decodes the file's rows straight into the image's columns.
+#include <algorithm>
 #include <cerrno>
-#include <memory>
-#include <new>
 
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_reader.h"
 #include "bmp/file_stream.h"
-#include "bmp/size_arithmetic.h"
 #include "bwshade/raster_image.h"
 #include "image/column_rows.h"
 
@@ -60,30 +58,19 @@ bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, BmpDialect di
     xResolution = layout.xResolution;
     yResolution = layout.yResolution;
   }
-  std::size_t rowPixels = 0;
-  std::unique_ptr<Pixel[]> rows;
-  if (report.outcome == LoadOutcome::kLoaded) {
-    if (MultiplySizes(static_cast<std::size_t>(layout.width),
-                      static_cast<std::size_t>(reader.RowsPerRead()), rowPixels)) {
-      rows.reset(new (std::nothrow) Pixel[rowPixels]);
-    }
-    if (rows == nullptr || !ChangeBitDepth(layout.bitDepth) ||
-        !Reallocate(layout.width, layout.height)) {
-      report.outcome = LoadOutcome::kOutOfMemory;
-    }
+  if (report.outcome == LoadOutcome::kLoaded &&
+      (!ChangeBitDepth(layout.bitDepth) || !Reallocate(layout.width, layout.height))) {
+    report.outcome = LoadOutcome::kOutOfMemory;
+  }
+  ImageColumns columns(*this);
+  if (report.outcome == LoadOutcome::kLoaded && !ReadIntoColumns(reader, columns)) {
+    report.outcome = LoadOutcome::kOutOfMemory;
   }
   if (report.outcome != LoadOutcome::kLoaded) {
     ResetAfterFailedLoad();
     return false;
   }
   if (IsIndexedDepth(bitDepth)) std::copy(layout.palette, layout.palette + PaletteSize(), palette);
-  const int step = layout.topDown ? 1 : -1;
-  for (int given = 0;;) {
-    const int count = reader.ReadPixelRows(rows.get(), reader.RowsPerRead());
-    if (count == 0) break;
-    StoreRows(*this, rows.get(), count, reader.RowY(given), step);
-    given += count;
-  }
   report = reader.Report();
   return true;
 }

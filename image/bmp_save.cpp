@@ -1,13 +1,9 @@
-// Saving an image: the columns are gathered into rows a few at a time and the writer encodes
-// them. Every write is checked, so a full disk or a failed close is reported instead of a damaged
-// file passing as saved.
-#include <memory>
-#include <new>
-
+// Saving an image: the writer encodes the file's rows straight from the image's columns. Every
+// write is checked, so a full disk or a failed close is reported instead of a damaged file passing
+// as saved.
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_writer.h"
 #include "bmp/file_stream.h"
-#include "bmp/size_arithmetic.h"
 #include "bwshade/raster_image.h"
 #include "image/column_rows.h"
 
@@ -40,20 +36,8 @@ bool RasterImage::SaveTo(ByteSink& sink) {
   format.palette = palette;
   BmpWriter writer(sink, format, kWholeImageBufferBytes);
   if (!writer.WriteHeaders()) return false;
-  std::size_t rowPixels = 0;
-  if (!MultiplySizes(static_cast<std::size_t>(width),
-                     static_cast<std::size_t>(writer.RowsPerWrite()), rowPixels)) {
-    return false;
-  }
-  const std::unique_ptr<Pixel[]> rows(new (std::nothrow) Pixel[rowPixels]);
-  if (rows == nullptr) return false;
-  for (int y = height - 1; y >= 0;) {
-    const int count = std::min(writer.RowsPerWrite(), y + 1);
-    GatherRows(*this, rows.get(), count, y, -1);
-    if (!writer.WriteRows(rows.get(), count)) return false;
-    y -= count;
-  }
-  return true;
+  ImageColumns columns(*this);
+  return WriteFromColumns(writer, format, columns);
 }
 
 }  // namespace bwshade

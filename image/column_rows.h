@@ -1,19 +1,20 @@
-// Moving pixel rows in and out of an image's column storage.
-//
-// Pixels are stored column by column while files hold rows, so every row touches every column.
-// Moving several rows at once in tiles of columns lets each column take a run of pixels per
-// visit while the rows being read stay within the caches.
+// An image's column storage as the codec's whole-picture reads and writes see it.
 #ifndef BWSHADE_IMAGE_COLUMN_ROWS_H
 #define BWSHADE_IMAGE_COLUMN_ROWS_H
 
+#include "bmp/picture_columns.h"
 #include "bwshade/raster_image.h"
 
 namespace bwshade {
 
-// Stores count rows of image.Width() pixels as the image rows firstY, firstY + step, ...
-void StoreRows(RasterImage& image, const Pixel* rows, int count, int firstY, int step);
-// Copies the image rows firstY, firstY + step, ... into count rows of image.Width() pixels.
-void GatherRows(const RasterImage& image, Pixel* rows, int count, int firstY, int step);
+class ImageColumns final : public PixelColumns {
+ public:
+  explicit ImageColumns(RasterImage& image) : image(image) {}
+  Pixel* Column(int x) override { return image.ColumnPixels(x); }
+
+ private:
+  RasterImage& image;
+};
 
 }  // namespace bwshade
 
