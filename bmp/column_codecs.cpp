@@ -1,5 +1,6 @@
 #include "bmp/column_codecs.h"
 
+#include <algorithm>
 #include <cstring>
 
 // Pixels are moved as words with blue in the low byte.
@@ -151,12 +152,31 @@ int TiledWidth(const ColumnRun& run, std::size_t rowLength) {
   return tiled;
 }
 
+// Columns lie far apart, so the hardware cannot see the next band's runs coming: they are asked
+// for a few bands ahead, one cache line of 16 pixels at a time.
+constexpr int kPrefetchAhead = 8 * kTile;
+constexpr int kLinePixels = 16;
+
+void PrefetchBand(const ColumnRun& run, int count, int x) {
+#if defined(__GNUC__)
+  const int top = run.step > 0 ? run.firstY : run.firstY - count + 1;
+  for (int c = x; c < x + kTile && c < run.width; ++c) {
+    for (int i = 0; i < count + kLinePixels; i += kLinePixels) {
+      __builtin_prefetch(run.columns[c] + top + std::min(i, count - 1));
+    }
+  }
+#else
+  (void)run, (void)count, (void)x;
+#endif
+}
+
 // Calls tile(i, x) for the whole tiles of count rows, a band of 4 columns at a time so that
 // each column is written in one run, and pixel(i, x) for every other pixel.
 template <typename Tile, typename Single>
 void WalkTiles(const ColumnRun& run, int count, int tiledWidth, Tile tile, Single single) {
   const int tiledRows = count / kTile * kTile;
   for (int x = 0; x < tiledWidth; x += kTile) {
+    PrefetchBand(run, count, x + kPrefetchAhead);
     for (int i = 0; i < tiledRows; i += kTile) tile(i, x);
   }
   for (int i = 0; i < count; ++i) {
