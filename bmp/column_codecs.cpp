@@ -15,9 +15,19 @@
 #define BWSHADE_VECTOR_TILES 1
 #endif
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#if defined(__clang__)
+#define BWSHADE_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
 #define BWSHADE_VECTOR_CLONES __attribute__((flatten, target_clones("avx2", "ssse3", "default")))
+#endif
 #else
 #define BWSHADE_VECTOR_CLONES
+#endif
+// Clang cannot flatten a clone, so the walk's parts are inlined each on its own.
+#if defined(__GNUC__)
+#define BWSHADE_INLINE inline __attribute__((always_inline))
+#else
+#define BWSHADE_INLINE inline
 #endif
 
 namespace bwshade {
@@ -25,23 +35,24 @@ namespace {
 
 constexpr int kTile = 4;
 
-std::uint8_t* PixelBytes(std::uint8_t* rows, std::size_t rowLength, int i, int x, int bytes) {
+BWSHADE_INLINE std::uint8_t* PixelBytes(std::uint8_t* rows, std::size_t rowLength, int i, int x,
+                                        int bytes) {
   return rows + rowLength * static_cast<std::size_t>(i) + static_cast<std::size_t>(x * bytes);
 }
-const std::uint8_t* PixelBytes(const std::uint8_t* rows, std::size_t rowLength, int i, int x,
-                               int bytes) {
+BWSHADE_INLINE const std::uint8_t* PixelBytes(const std::uint8_t* rows, std::size_t rowLength,
+                                              int i, int x, int bytes) {
   return rows + rowLength * static_cast<std::size_t>(i) + static_cast<std::size_t>(x * bytes);
 }
 
-Pixel& ColumnPixel(const ColumnRun& run, int x, int i) {
+BWSHADE_INLINE Pixel& ColumnPixel(const ColumnRun& run, int x, int i) {
   return run.columns[x][run.firstY + i * run.step];
 }
 
-void DecodePixel(int bytesPerPixel, const std::uint8_t* bytes, Pixel& pixel) {
+BWSHADE_INLINE void DecodePixel(int bytesPerPixel, const std::uint8_t* bytes, Pixel& pixel) {
   pixel = Pixel{bytes[0], bytes[1], bytes[2], bytesPerPixel == 4 ? bytes[3] : std::uint8_t{0}};
 }
 
-void EncodePixel(int bytesPerPixel, const Pixel& pixel, std::uint8_t* bytes) {
+BWSHADE_INLINE void EncodePixel(int bytesPerPixel, const Pixel& pixel, std::uint8_t* bytes) {
   std::memcpy(bytes, &pixel, static_cast<std::size_t>(bytesPerPixel));
 }
 
@@ -51,7 +62,7 @@ using Words = std::uint32_t __attribute__((vector_size(16)));
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
 
 // Four 16-byte vectors, one row or one column of a tile each, turned the other way.
-void Transpose(Words (&tile)[kTile]) {
+BWSHADE_INLINE void Transpose(Words (&tile)[kTile]) {
   const Words low01 = __builtin_shufflevector(tile[0], tile[1], 0, 4, 1, 5);
   const Words high01 = __builtin_shufflevector(tile[0], tile[1], 2, 6, 3, 7);
   const Words low23 = __builtin_shufflevector(tile[2], tile[3], 0, 4, 1, 5);
@@ -64,7 +75,7 @@ void Transpose(Words (&tile)[kTile]) {
 
 // Four pixels of a row; at 3 bytes a pixel the 16 bytes read reach 4 bytes past them.
 template <int kBytes>
-Words LoadRowPixels(const std::uint8_t* bytes) {
+BWSHADE_INLINE Words LoadRowPixels(const std::uint8_t* bytes) {
   Bytes loaded;
   std::memcpy(&loaded, bytes, sizeof loaded);
   if constexpr (kBytes == 3) {
@@ -76,7 +87,7 @@ Words LoadRowPixels(const std::uint8_t* bytes) {
 }
 
 template <int kBytes>
-void StoreRowPixels(Words pixels, std::uint8_t* bytes) {
+BWSHADE_INLINE void StoreRowPixels(Words pixels, std::uint8_t* bytes) {
   if constexpr (kBytes == 3) {
     const Bytes packed =
         __builtin_shufflevector(reinterpret_cast<Bytes>(pixels), reinterpret_cast<Bytes>(pixels), 0,
@@ -88,14 +99,16 @@ void StoreRowPixels(Words pixels, std::uint8_t* bytes) {
 }
 
 // The tile's rows in the order of their image rows, top first, and that top row.
-int TileRowInImageOrder(const ColumnRun& run, int k) { return run.step > 0 ? k : kTile - 1 - k; }
-int TileTopRow(const ColumnRun& run, int i) {
+BWSHADE_INLINE int TileRowInImageOrder(const ColumnRun& run, int k) {
+  return run.step > 0 ? k : kTile - 1 - k;
+}
+BWSHADE_INLINE int TileTopRow(const ColumnRun& run, int i) {
   return run.firstY + (run.step > 0 ? i : -(i + kTile - 1));
 }
 
 template <int kBytes>
-void DecodeTile(const std::uint8_t* rows, std::size_t rowLength, int i, int x,
-                const ColumnRun& run) {
+BWSHADE_INLINE void DecodeTile(const std::uint8_t* rows, std::size_t rowLength, int i, int x,
+                               const ColumnRun& run) {
   Words tile[kTile];
   for (int k = 0; k < kTile; ++k) {
     tile[k] = LoadRowPixels<kBytes>(
@@ -107,7 +120,8 @@ void DecodeTile(const std::uint8_t* rows, std::size_t rowLength, int i, int x,
 }
 
 template <int kBytes>
-void EncodeTile(const ColumnRun& run, int i, int x, std::uint8_t* rows, std::size_t rowLength) {
+BWSHADE_INLINE void EncodeTile(const ColumnRun& run, int i, int x, std::uint8_t* rows,
+                               std::size_t rowLength) {
   Words tile[kTile];
   const int top = TileTopRow(run, i);
   for (int k = 0; k < kTile; ++k) std::memcpy(&tile[k], run.columns[x + k] + top, sizeof tile[k]);
@@ -121,8 +135,8 @@ void EncodeTile(const ColumnRun& run, int i, int x, std::uint8_t* rows, std::siz
 #else
 
 template <int kBytes>
-void DecodeTile(const std::uint8_t* rows, std::size_t rowLength, int i, int x,
-                const ColumnRun& run) {
+BWSHADE_INLINE void DecodeTile(const std::uint8_t* rows, std::size_t rowLength, int i, int x,
+                               const ColumnRun& run) {
   for (int r = i; r < i + kTile; ++r) {
     for (int c = x; c < x + kTile; ++c) {
       DecodePixel(kBytes, PixelBytes(rows, rowLength, r, c, kBytes), ColumnPixel(run, c, r));
@@ -131,7 +145,8 @@ void DecodeTile(const std::uint8_t* rows, std::size_t rowLength, int i, int x,
 }
 
 template <int kBytes>
-void EncodeTile(const ColumnRun& run, int i, int x, std::uint8_t* rows, std::size_t rowLength) {
+BWSHADE_INLINE void EncodeTile(const ColumnRun& run, int i, int x, std::uint8_t* rows,
+                               std::size_t rowLength) {
   for (int r = i; r < i + kTile; ++r) {
     for (int c = x; c < x + kTile; ++c) {
       EncodePixel(kBytes, ColumnPixel(run, c, r), PixelBytes(rows, rowLength, r, c, kBytes));
@@ -144,7 +159,7 @@ void EncodeTile(const ColumnRun& run, int i, int x, std::uint8_t* rows, std::siz
 // Pixels outside whole tiles: the last rows of an odd count, the last columns of a row, and at
 // 3 bytes a pixel the tiles whose 16-byte reads would pass the end of the rows.
 template <int kBytes>
-int TiledWidth(const ColumnRun& run, std::size_t rowLength) {
+BWSHADE_INLINE int TiledWidth(const ColumnRun& run, std::size_t rowLength) {
   int tiled = run.width / kTile * kTile;
   if (kBytes == 3) {
     while (tiled > 0 && static_cast<std::size_t>(tiled) * 3 + 4 > rowLength) tiled -= kTile;
@@ -157,7 +172,7 @@ int TiledWidth(const ColumnRun& run, std::size_t rowLength) {
 constexpr int kPrefetchAhead = 8 * kTile;
 constexpr int kLinePixels = 16;
 
-void PrefetchBand(const ColumnRun& run, int count, int x) {
+BWSHADE_INLINE void PrefetchBand(const ColumnRun& run, int count, int x) {
 #if defined(__GNUC__)
   const int top = run.step > 0 ? run.firstY : run.firstY - count + 1;
   for (int c = x; c < x + kTile && c < run.width; ++c) {
@@ -173,7 +188,8 @@ void PrefetchBand(const ColumnRun& run, int count, int x) {
 // Calls tile(i, x) for the whole tiles of count rows, a band of 4 columns at a time so that
 // each column is written in one run, and pixel(i, x) for every other pixel.
 template <typename Tile, typename Single>
-void WalkTiles(const ColumnRun& run, int count, int tiledWidth, Tile tile, Single single) {
+BWSHADE_INLINE void WalkTiles(const ColumnRun& run, int count, int tiledWidth, Tile tile,
+                              Single single) {
   const int tiledRows = count / kTile * kTile;
   for (int x = 0; x < tiledWidth; x += kTile) {
     PrefetchBand(run, count, x + kPrefetchAhead);
@@ -185,7 +201,8 @@ void WalkTiles(const ColumnRun& run, int count, int tiledWidth, Tile tile, Singl
 }
 
 template <int kBytes>
-void DecodeRows(const std::uint8_t* rows, std::size_t rowLength, int count, const ColumnRun& run) {
+BWSHADE_INLINE void DecodeRows(const std::uint8_t* rows, std::size_t rowLength, int count,
+                               const ColumnRun& run) {
   WalkTiles(
       run, count, TiledWidth<kBytes>(run, rowLength),
       [&](int i, int x) { DecodeTile<kBytes>(rows, rowLength, i, x, run); },
@@ -195,7 +212,8 @@ void DecodeRows(const std::uint8_t* rows, std::size_t rowLength, int count, cons
 }
 
 template <int kBytes>
-void EncodeRows(const ColumnRun& run, int count, std::uint8_t* rows, std::size_t rowLength) {
+BWSHADE_INLINE void EncodeRows(const ColumnRun& run, int count, std::uint8_t* rows,
+                               std::size_t rowLength) {
   // Stores write only data bytes, so every tile counts.
   WalkTiles(
       run, count, run.width / kTile * kTile,
