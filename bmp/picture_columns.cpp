@@ -31,14 +31,6 @@ std::unique_ptr<Pixel* []> ColumnPointers(PixelColumns& columns, int width) {
   return pointers;
 }
 
-std::unique_ptr<Pixel[]> NewRows(int width, int count) {
-  std::size_t pixels = 0;
-  if (!MultiplySizes(static_cast<std::size_t>(width), static_cast<std::size_t>(count), pixels)) {
-    return nullptr;
-  }
-  return std::unique_ptr<Pixel[]>(new (std::nothrow) Pixel[pixels]);
-}
-
 const std::uint8_t* BytesOf(const Pixel* rows) {
   return reinterpret_cast<const std::uint8_t*>(rows);
 }
@@ -54,7 +46,7 @@ bool ReadIntoColumns(BmpReader& reader, PixelColumns& columns) {
   // Directly read rows need pixel rows only for what a cut leaves, one row at a time.
   const std::unique_ptr<Pixel*[]> pointers = ColumnPointers(columns, layout.width);
   const std::unique_ptr<Pixel[]> rows =
-      NewRows(layout.width, direct != 0 ? 1 : reader.RowsPerRead());
+      NewPixelRows(layout.width, direct != 0 ? 1 : reader.RowsPerRead());
   if (pointers == nullptr || rows == nullptr) return false;
   ColumnRun run{pointers.get(), layout.width, 0, layout.topDown ? 1 : -1};
   int given = 0;
@@ -77,7 +69,7 @@ bool WriteFromColumns(BmpWriter& writer, const BmpPictureFormat& format, PixelCo
   const std::unique_ptr<Pixel*[]> pointers = ColumnPointers(columns, format.width);
   // Depths the writer encodes itself are handed to it as pixel rows.
   const std::unique_ptr<Pixel[]> rows =
-      NewRows(format.width, direct != 0 ? 0 : writer.RowsPerWrite());
+      NewPixelRows(format.width, direct != 0 ? 0 : writer.RowsPerWrite());
   if (pointers == nullptr || rows == nullptr) return false;
   const std::size_t rowLength = RowLength(format.bitDepth, format.width);
   // The file holds the bottom row first.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bmp/bmp_writer.h"
+#include "bmp/row_layout.h"
 #include "bmp/size_arithmetic.h"
 #include "export/shade_filter.h"
 
@@ -25,14 +26,6 @@ BmpPictureFormat OutputFormat(const BmpLayout& layout) {
   format.xResolution = layout.xResolution;
   format.yResolution = layout.yResolution;
   return format;
-}
-
-std::unique_ptr<Pixel[]> NewRows(int width, int count) {
-  std::size_t pixels = 0;
-  if (!MultiplySizes(static_cast<std::size_t>(width), static_cast<std::size_t>(count), pixels)) {
-    return nullptr;
-  }
-  return std::unique_ptr<Pixel[]>(new (std::nothrow) Pixel[pixels]);
 }
 
 // A 24-bit file's rows are already the output's: they are shaded where they lie and written on,
@@ -134,7 +127,7 @@ bool WriteShadedPicture(BmpReader& reader, ByteSink& sink) {
   }
   const int rowsPerPass = reader.RowsPerRead();
   const std::unique_ptr<Pixel[]> rows =
-      NewRows(layout.width, layout.topDown ? layout.height : rowsPerPass);
+      NewPixelRows(layout.width, layout.topDown ? layout.height : rowsPerPass);
   if (rows == nullptr || !writer.WriteHeaders()) return false;
   if (layout.topDown) return WriteReversed(reader, writer, rows.get());
   return WriteStreamed(reader, writer, rows.get(), rowsPerPass);
