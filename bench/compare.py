@@ -12,7 +12,7 @@ program with the files in the page cache and prints median wall time, ratios and
       ImageMagick at 50 %;
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
 
-followed by the targets.
+followed by every target's ratio, each naming the floor or peer it is taken against (TARGETS).
 
 Usage: bench/compare.py [--build DIR] [--runs N] [--warmups N] [--no-build] [--keep]
 """
