@@ -14,7 +14,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 cmake --build "$build" -j"$(nproc)"
 mkdir -p "$build/artifacts"
 jobs=$(( $(nproc) / 3 > 0 ? $(nproc) / 3 : 1 ))
-for target in load_fuzzer header_query_fuzzer export_fuzzer variant_fuzzer; do
+for target in load_fuzzer header_query_fuzzer export_fuzzer variant_fuzzer rle_encoder_fuzzer; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   log="$build/$target.log"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test program and bmp2bw with clang and ThreadSanitizer and runs the tests that use
-# the library from several threads at once, and bmp2bw's tests, whose batches run on several
-# threads: any data race they reach fails the job.
+# the library from several threads at once (threads copying one shared image among them), and
+# bmp2bw's tests, whose batches run on several threads: any data race they reach fails the job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-tsan
@@ -10,4 +10,4 @@ CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DBWSHADE_SANITIZE=thread -DBWSHADE_WARNINGS_AS_ERRORS=OFF -DBWSHADE_BUILD_TOOLS=ON
 cmake --build "$build" -j"$(nproc)" --target bwshade_tests bmp2bw
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-"$build/tests/bwshade_tests" --gtest_filter='*Thread*:Bmp2bw*'
+"$build/tests/bwshade_tests" --gtest_filter='*Thread*:Bmp2bw*:RescaleEquivalence*'

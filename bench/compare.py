@@ -7,10 +7,14 @@ program with the files in the page cache and prints median wall time, ratios and
   (a) the shade conversion: the export (through a minimal host, and through bmp2bw) against a
       streaming C filter (the floor), a plain C copy through user space, `cp` and the same job
       on stb_image; all shade outputs must be byte-identical;
-  (b) saving at 8 bits with the standard table against Pillow's quantize(dither=NONE);
+  (b) saving at 8 bits with the standard table, and with a seeded random one, against Pillow's
+      quantize(dither=NONE);
   (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
-      ImageMagick at 50 %;
+      ImageMagick at 50 %; Rescale on 4 threads beside them;
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
+  (e) Dither to 1 bit and to the standard 8-bit table, Floyd-Steinberg (load, dither, save),
+      against Pillow's convert("1") and quantize(dither=FLOYDSTEINBERG), and ImageMagick's
+      -dither FloydSteinberg -monochrome;
 
 followed by every target's ratio, each naming the floor or peer it is taken against (TARGETS).
 
@@ -32,7 +36,8 @@ sys.path.insert(0, HERE)
 import make_inputs  # noqa: E402  (the script's own folder, found only after the path is set)
 
 PROGRAMS = ["tools/bmp2bw", "bench/export_host", "bench/streaming_floor", "bench/stb_equivalent",
-            "bench/rescale_file", "bench/palette_save", "bench/load_save_file", "bench/plain_copy"]
+            "bench/rescale_file", "bench/palette_save", "bench/load_save_file", "bench/plain_copy",
+            "bench/dither_file"]
 PHOTO = "rgb24_4000x3000.bmp"
 LARGE = "rgb24_8000x6000.bmp"
 MIB = 1024 * 1024
@@ -245,8 +250,14 @@ TARGETS = [
      False),
     ("Pillow quantize(dither=NONE)", "pillow quantize", "the 8-bit save with the standard table",
      "palette save", 2, True),
+    ("Pillow quantize(dither=NONE), random table", "pillow quantize random",
+     "the 8-bit save with a random table", "palette save random", 1.5, True),
     ("Pillow bilinear resize to 200 %", "pillow 200", "Rescale 'P' 200", "rescale 200", 2.5, True),
     ("Pillow bilinear resize to 50 %", "pillow 50", "Rescale 'P' 50", "rescale 50", 3.5, True),
+    ("Pillow quantize(dither=FLOYDSTEINBERG)", "pillow quantize fs",
+     "8-bit Floyd-Steinberg Dither", "dither 8 fs", 2, True),
+    ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg Dither", "dither 1 fs",
+     2, True),
 ]
 
 
@@ -324,9 +335,18 @@ def main(argv):
          "not built", None),
         ("pillow quantize", "Pillow quantize(palette, dither=NONE)", pillow("quantize"),
          no_pillow, "palette save")])
+    peer_table(runner, "(b) Saving %s at 8 bits with a random 256-entry table" % PHOTO, [
+        ("palette save random", "bwshade SaveToFile, random table",
+         bwshade("bench/palette_save", "random"), "not built", None),
+        ("pillow quantize random", "Pillow quantize(random palette, dither=NONE)",
+         pillow("quantize", "random"), no_pillow, "palette save random")])
     for percent in ("200", "50"):
+        # The targets are single-threaded; the row on threads shows what the bands add.
         rows = [("rescale " + percent, "bwshade Rescale('P', %s)" % percent,
                  bwshade("bench/rescale_file", "P", percent), "not built", None),
+                ("rescale threads " + percent, "bwshade Rescale('P', %s) on 4 threads" % percent,
+                 bwshade("bench/rescale_file", "P", percent, "4"), "not built",
+                 "rescale " + percent),
                 ("pillow " + percent, "Pillow resize(BILINEAR) to %s %%" % percent,
                  pillow("resize", percent), no_pillow, "rescale " + percent)]
         if percent == "50":
@@ -341,6 +361,20 @@ def main(argv):
         ((PHOTO, "streaming floor"), "streaming floor (reads, shades, writes)",
          [programs["bench/streaming_floor"], photo, os.path.join(out, "floor.bmp")],
          "not built", "load save")])
+
+    peer_table(runner, "(e) Floyd-Steinberg dithering of %s (load, dither, save)" % PHOTO, [
+        ("dither 1 fs", "bwshade Dither to 1 bit", bwshade("bench/dither_file", "1", "fs"),
+         "not built", None),
+        ("pillow monochrome", "Pillow convert(\"1\")", pillow("monochrome"), no_pillow,
+         "dither 1 fs"),
+        ("magick monochrome", "ImageMagick -dither FloydSteinberg -monochrome",
+         magick + [photo, "-dither", "FloydSteinberg", "-monochrome",
+                   os.path.join(out, "magick-monochrome.bmp")] if magick else None,
+         "ImageMagick not installed", "dither 1 fs"),
+        ("dither 8 fs", "bwshade Dither to the standard 8-bit table",
+         bwshade("bench/dither_file", "8", "fs"), "not built", None),
+        ("pillow quantize fs", "Pillow quantize(palette, dither=FLOYDSTEINBERG)",
+         pillow("quantize-fs"), no_pillow, "dither 8 fs")])
 
     print_targets(runner)
     print("  all shade outputs identical: %s" % ("yes" if identical else "NO"))

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench_pictures.h"
 #include "bmp/nearest_colour_search.h"
@@ -66,6 +67,26 @@ void BM_SavePhotographAt8BitsOwnTable(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
 }
+
+// A small picture whose every save meets its table anew (an entry's alpha, which no search reads,
+// changes each time), as a process that saves one small picture does: the search must cost it
+// no more than it saves.
+void BM_SaveSmallPictureAt8Bits(benchmark::State& state) {
+  RasterImage image;
+  image.Resize(64, 64);
+  PaintPhotograph(image);
+  image.ChangeBitDepth(8);
+  const std::string path = ScratchPath("small8.bmp");
+  int pass = 0;
+  for (auto _ : state) {
+    Pixel entry = image.PaletteEntry(255);
+    entry.alpha = static_cast<std::uint8_t>(pass++ % 2);
+    image.SetPaletteEntry(255, entry);
+    if (!image.SaveToFile(path.c_str())) state.SkipWithError("save failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 64 * 64);
+}
+
 void BM_SavePhotographAt4Bits(benchmark::State& state) { SaveAtDepth(state, 4, "4"); }
 void BM_SavePhotographAt1Bit(benchmark::State& state) { SaveAtDepth(state, 1, "1"); }
 
@@ -101,12 +122,51 @@ void BM_NearestColourSearchAt8Bits(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * image.Width());
 }
 
+// The search alone over a whole photograph a row at a time, as the 8-bit encoder runs it, once
+// its cells are chosen: the standard table (0), and one drawn from the picture (1).
+void BM_NearestColourRowsAt8Bits(benchmark::State& state) {
+  RasterImage image;
+  image.Resize(kPhotoWidth, kPhotoHeight);
+  PaintPhotograph(image);
+  image.ChangeBitDepth(8);
+  if (state.range(0) == 1) {
+    for (int i = 0; i < 256; ++i) {
+      image.SetPaletteEntry(i, image.PixelAt(i * 997 % kPhotoWidth, i * 389 % kPhotoHeight));
+    }
+  }
+  std::vector<Pixel> rows(static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight);
+  for (int y = 0; y < kPhotoHeight; ++y) {
+    for (int x = 0; x < kPhotoWidth; ++x) {
+      rows[static_cast<std::size_t>(y) * kPhotoWidth + static_cast<std::size_t>(x)] =
+          image.PixelAt(x, y);
+    }
+  }
+  Pixel table[256];
+  for (int i = 0; i < 256; ++i) table[i] = image.PaletteEntry(i);
+  std::vector<std::uint8_t> indices(static_cast<std::size_t>(kPhotoWidth));
+  for (auto _ : state) {
+    NearestColourSearch& search = NearestColourSearch::ForTable(table, 256);
+    for (int y = 0; y < kPhotoHeight; ++y) {
+      search.FindEach(rows.data() + static_cast<std::size_t>(y) * kPhotoWidth, kPhotoWidth,
+                      indices.data());
+      benchmark::DoNotOptimize(indices.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
+}
+
 BENCHMARK(BM_SavePhotographAt8Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt8BitsOwnTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSmallPictureAt8Bits);
 BENCHMARK(BM_SavePhotographAt4Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhotographAt1Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestPaletteIndexAt8Bits);
 BENCHMARK(BM_NearestColourSearchAt8Bits);
+BENCHMARK(BM_NearestColourRowsAt8Bits)
+    ->ArgName("own")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bwshade::bench

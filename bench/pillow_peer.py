@@ -2,6 +2,9 @@
 """Pillow doing the image module's jobs, for compare.py to time as a whole process.
 
   pillow_peer.py quantize IN OUT        8 bits with the standard 256-colour table, no dithering
+  pillow_peer.py quantize IN OUT random 8 bits with palette_save's 256 seeded random entries
+  pillow_peer.py quantize-fs IN OUT     the standard table with Floyd-Steinberg dithering
+  pillow_peer.py monochrome IN OUT      1 bit, Floyd-Steinberg (convert("1"))
   pillow_peer.py resize IN OUT PERCENT  bilinear resize to PERCENT of both sides (floored)
 """
 
@@ -27,14 +30,28 @@ def standard_palette():
     return [channel for entry in table for channel in entry]
 
 
+def random_palette():
+    """palette_save's random table: red, green and blue from the top three bytes of each step of
+    a 32-bit linear congruential generator seeded with 1."""
+    state = 1
+    flat = []
+    for _ in range(256):
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        flat += [state >> 24 & 0xFF, state >> 16 & 0xFF, state >> 8 & 0xFF]
+    return flat
+
+
 def main(argv):
     job, source, target = argv[0], argv[1], argv[2]
     image = Image.open(source)
     image.load()
-    if job == "quantize":
+    if job in ("quantize", "quantize-fs"):
         holder = Image.new("P", (1, 1))
-        holder.putpalette(standard_palette())
-        result = image.quantize(palette=holder, dither=Image.Dither.NONE)
+        holder.putpalette(random_palette() if argv[3:] == ["random"] else standard_palette())
+        dither = Image.Dither.FLOYDSTEINBERG if job == "quantize-fs" else Image.Dither.NONE
+        result = image.quantize(palette=holder, dither=dither)
+    elif job == "monochrome":
+        result = image.convert("1")
     elif job == "resize":
         percent = int(argv[3])
         size = (max(1, image.width * percent // 100), max(1, image.height * percent // 100))

@@ -14,6 +14,7 @@ namespace bwshade {
 // How one row of the pixel data is stored.
 enum class RowFormat {
   kIndexed1,  // colour-table indices, most significant bits first
+  kIndexed2,  // the four-colour rows of Windows CE, read into a 4-bit image
   kIndexed4,
   kIndexed8,  // also the expanded rows of RLE8 and RLE4 data
   kWords16,   // 16-bit words through masks, channels kept to 5 bits and scaled by 8
@@ -53,6 +54,7 @@ enum class RowCoding {
   kPlain,  // rowLength bytes a row
   kRle8,   // run-length coded 8-bit indices
   kRle4,   // run-length coded 4-bit indices
+  kRle24,  // OS/2 run-length coded blue, green, red pixels
 };
 
 struct BmpLayout {
@@ -64,7 +66,7 @@ struct BmpLayout {
   bool topDown = false;
   RowFormat rowFormat = RowFormat::kBytes24;
   RowCoding rowCoding = RowCoding::kPlain;
-  std::size_t rowLength = 0;  // bytes of one stored row (of one expanded row for RLE)
+  std::size_t rowLength = 0;  // bytes of one stored row (of one expanded row of indices for RLE)
   // At 1, 4 and 8 bits the colour table as the image takes it: 2^bitDepth entries, those the file
   // does not hold white with alpha 0 (strict) or as the dialect fills them.
   Pixel palette[256] = {};

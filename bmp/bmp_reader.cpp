@@ -12,6 +12,8 @@
 #include "bmp/bmp_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "bmp/bit_depths.h"
@@ -30,6 +32,8 @@ namespace {
 
 constexpr Pixel kUnreadPixel{255, 255, 255, 0};
 constexpr int kMaxRowsPerRead = 64;
+// The block starts this small and doubles as rows arrive, up to the rows a read gives.
+constexpr std::size_t kFirstBlockBytes = std::size_t{1} << 16;
 constexpr std::uint32_t kMaskBytes = 12;
 
 LoadOutcome OutcomeOf(HeaderVerdict verdict) {
@@ -58,6 +62,8 @@ int BitsOf(RowFormat format) {
   switch (format) {
     case RowFormat::kIndexed1:
       return 1;
+    case RowFormat::kIndexed2:
+      return 2;
     case RowFormat::kIndexed4:
       return 4;
     default:
@@ -81,6 +87,21 @@ void ReadMask16(ByteSource& source, std::uint32_t& mask) {
   std::uint8_t bytes[2];
   if (ReadChecked(source, bytes, 2, 1)) mask = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8);
   ReadChecked(source, bytes, 2, 1);
+}
+
+std::int64_t ClampedMaxPixels(std::int64_t maxPixels) {
+  return std::clamp<std::int64_t>(maxPixels, 1, kMaxImagePixels);
+}
+
+// RLE rows expand to one index byte a pixel at the start of their own pixel row; every pixel is
+// then looked up from the last to the first, so that no index is overwritten before it is read
+// (pixel x takes bytes 4x to 4x + 3, which hold indices x and beyond).
+void ExpandIndicesInPlace(Pixel* row, int width, const Pixel* palette) {
+  const auto* indices = reinterpret_cast<const std::uint8_t*>(row);
+  for (int x = width - 1; x >= 0; --x) {
+    const std::uint8_t index = indices[x];
+    row[x] = palette[index];
+  }
 }
 
 }  // namespace
@@ -122,8 +143,14 @@ class BmpReader::RowDecoder {
   MaskedChannels masked;
 };
 
+BmpReader::BmpReader(ByteSource& source, const LoadOptions& options, std::size_t bufferBytes)
+    : source(source),
+      dialect(options.dialect),
+      maxPixels(ClampedMaxPixels(options.maxPixels)),
+      bufferBytes(bufferBytes) {}
+
 BmpReader::BmpReader(ByteSource& source, BmpDialect dialect, std::size_t bufferBytes)
-    : source(source), dialect(dialect), bufferBytes(bufferBytes) {}
+    : BmpReader(source, LoadOptions{dialect, kMaxImagePixels}, bufferBytes) {}
 
 BmpReader::~BmpReader() = default;
 
@@ -135,20 +162,23 @@ LoadReport BmpReader::ReadHeaders() {
     ReadTableAndMasks();
   }
   report.dialect = dialect;
+  if (report.outcome == LoadOutcome::kLoaded &&
+      std::int64_t{layout.width} * layout.height > maxPixels) {
+    report.outcome = LoadOutcome::kTooLarge;
+  }
   if (report.outcome != LoadOutcome::kLoaded) return report;
-  std::size_t blockBytes = 0;
   rowsPerRead = static_cast<int>(
       std::min<std::size_t>({std::max<std::size_t>(1, bufferBytes / layout.rowLength),
                              kMaxRowsPerRead, static_cast<std::size_t>(layout.height)}));
+  // The block never exceeds this; it only grows toward it as the data arrives.
+  std::size_t blockBytes = 0;
   if (MultiplySizes(layout.rowLength, static_cast<std::size_t>(rowsPerRead), blockBytes)) {
-    block.reset(new (std::nothrow) std::uint8_t[blockBytes]);
     decoder.reset(new (std::nothrow) RowDecoder(layout));
   }
   if (layout.rowCoding != RowCoding::kPlain) {
     rle.reset(new (std::nothrow) RleRows(source, layout.rowCoding, layout.width, layout.height));
   }
-  if (block == nullptr || decoder == nullptr ||
-      (layout.rowCoding != RowCoding::kPlain && rle == nullptr)) {
+  if (decoder == nullptr || (layout.rowCoding != RowCoding::kPlain && rle == nullptr)) {
     report.outcome = LoadOutcome::kOutOfMemory;
   }
   return report;
@@ -245,15 +275,45 @@ std::uint8_t* BmpReader::ReadStoredRows(int& count) {
 // bytes of a part row after them.
 int BmpReader::ReadWholeRows(int maxRows) {
   const int wanted = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
-  lastRead = source.Read(block.get(), RowsLength(layout.rowLength, wanted));
+  lastRead = ReadIntoBlock(RowsLength(layout.rowLength, wanted));
   const auto wholeRows = static_cast<int>(lastRead / layout.rowLength);
   report.rowsPresent = rowsGiven + wholeRows;
   if (wholeRows < wanted) {
     cut = true;
     report.outcome = LoadOutcome::kRowsCutShort;
-    report.systemError = source.Error();
+    if (report.systemError == 0) report.systemError = source.Error();
   }
   return wholeRows;
+}
+
+// Reads wanted bytes into the block in pieces, growing it only once a piece has filled it, so
+// that a declared row far longer than the data never takes its declared size. A block that cannot
+// grow ends the data there, as a failed read (ENOMEM).
+std::size_t BmpReader::ReadIntoBlock(std::size_t wanted) {
+  std::size_t got = 0;
+  while (got < wanted) {
+    if (got == blockCapacity && !GrowBlock(wanted)) {
+      report.systemError = ENOMEM;
+      break;
+    }
+    const std::size_t piece = std::min(wanted, blockCapacity) - got;
+    const std::size_t arrived = source.Read(block.get() + got, piece);
+    got += arrived;
+    if (arrived < piece) break;
+  }
+  return got;
+}
+
+bool BmpReader::GrowBlock(std::size_t wanted) {
+  const std::size_t grown = blockCapacity == 0           ? std::min(wanted, kFirstBlockBytes)
+                            : blockCapacity > wanted / 2 ? wanted
+                                                         : blockCapacity * 2;
+  std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[grown]);
+  if (larger == nullptr) return false;
+  if (blockCapacity > 0) std::memcpy(larger.get(), block.get(), blockCapacity);
+  block = std::move(larger);
+  blockCapacity = grown;
+  return true;
 }
 
 int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
@@ -269,19 +329,22 @@ int BmpReader::ReadPlainRows(Pixel* rows, int maxRows) {
   return wholeRows + 1;
 }
 
-// RLE rows come one at a time, expanded to 8-bit indices in the first row of the block.
+// RLE rows come one at a time, each expanded in its own pixel row (RLE24 rows come as pixels).
 int BmpReader::ReadRleRows(Pixel* rows, int maxRows) {
   const int wanted = std::min({maxRows, rowsPerRead, layout.height - rowsGiven});
   const auto width = static_cast<std::size_t>(layout.width);
   for (int i = 0; i < wanted; ++i) {
-    if (!rle->NextRow(block.get())) {
+    Pixel* row = RowAt(rows, width, i);
+    if (!rle->NextRow(reinterpret_cast<std::uint8_t*>(row))) {
       cut = true;
       report.outcome = LoadOutcome::kRowsCutShort;
       report.systemError = source.Error();
-      FillCutRow(i, 0, RowAt(rows, width, i));
+      FillCutRow(i, 0, row);
       return i + 1;
     }
-    decoder->Decode(block.get(), RowAt(rows, width, i));
+    if (layout.rowCoding != RowCoding::kRle24) {
+      ExpandIndicesInPlace(row, layout.width, layout.palette);
+    }
     report.rowsPresent = rowsGiven + i + 1;
   }
   return wanted;

@@ -16,7 +16,10 @@ class RleRows;
 
 class BmpReader {
  public:
-  // The reader's buffer holds about bufferBytes of rows (at least one row).
+  // The reader's buffer holds about bufferBytes of rows (at least one row); it grows to that as
+  // the data arrives, so a file far shorter than it declares costs little.
+  BmpReader(ByteSource& source, const LoadOptions& options,
+            std::size_t bufferBytes = kStreamingBufferBytes);
   BmpReader(ByteSource& source, BmpDialect dialect,
             std::size_t bufferBytes = kStreamingBufferBytes);
   ~BmpReader();
@@ -54,10 +57,13 @@ class BmpReader {
   int ReadRleRows(Pixel* rows, int maxRows);
   int FillRows(Pixel* rows, int maxRows);
   int ReadWholeRows(int maxRows);
+  std::size_t ReadIntoBlock(std::size_t wanted);
+  bool GrowBlock(std::size_t wanted);
   void FillCutRow(int wholeRows, std::size_t partialBytes, Pixel* partialRow);
 
   ByteSource& source;
   BmpDialect dialect;
+  std::int64_t maxPixels;
   std::size_t bufferBytes;
   BmpLayout layout;
   LoadReport report;
@@ -67,9 +73,10 @@ class BmpReader {
   int rowsPerRead = 0;
   bool cut = false;
   Pixel fillColour{255, 255, 255, 0};
-  std::unique_ptr<std::uint8_t[]> block;
+  std::unique_ptr<std::uint8_t[]> block;  // plain rows as stored; RLE rows need none
+  std::size_t blockCapacity = 0;
   std::unique_ptr<RowDecoder> decoder;
-  std::unique_ptr<RleRows> rle;  // the RLE8 and RLE4 rows of the variants
+  std::unique_ptr<RleRows> rle;  // the RLE8, RLE4 and RLE24 rows of the variants
 };
 
 }  // namespace bwshade

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -48,6 +50,23 @@ void SkipForward(ByteSource& source, std::int64_t count) {
   }
 }
 
+FileSink::FileSink(std::FILE* file) : file(file), origin() {
+  // fgetpos and a relative fseek reach any offset with the standard library alone, also where
+  // long is 32 bits wide.
+  seekable = std::fgetpos(file, &origin) == 0;
+}
+
+bool FileSink::Seek(std::uint64_t offset) {
+  if (!seekable || std::fsetpos(file, &origin) != 0) return false;
+  constexpr std::uint64_t kLongestStep = LONG_MAX;
+  while (offset > 0) {
+    const std::uint64_t step = std::min(offset, kLongestStep);
+    if (std::fseek(file, static_cast<long>(step), SEEK_CUR) != 0) return false;
+    offset -= step;
+  }
+  return true;
+}
+
 bool FileSink::Write(const void* bytes, std::size_t count) {
   errno = 0;
   if (std::fwrite(bytes, 1, count, file) == count) return true;
@@ -55,16 +74,41 @@ bool FileSink::Write(const void* bytes, std::size_t count) {
   return false;
 }
 
+namespace {
+
+// Runs a change that grows a vector; false when memory ran out for it.
+template <typename Change>
+bool GrowsWithinMemory(Change change) {
+  try {
+    change();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool MemorySink::Write(const void* data, std::size_t count) {
+  // A vector cut shorter behind the sink's back takes nothing more.
+  if (position > bytes.size()) failed = true;
   if (failed) return false;
   const auto* first = static_cast<const std::uint8_t*>(data);
-  try {
-    bytes.insert(bytes.end(), first, first + count);
-  } catch (const std::bad_alloc&) {
-    failed = true;
-  } catch (const std::length_error&) {
-    failed = true;
-  }
+  // Bytes over those already written are replaced, the rest appended.
+  const std::size_t replaced = std::min(count, bytes.size() - position);
+  std::copy(first, first + replaced, bytes.begin() + static_cast<std::ptrdiff_t>(position));
+  failed = !GrowsWithinMemory([&] { bytes.insert(bytes.end(), first + replaced, first + count); });
+  if (!failed) position += count;
+  return !failed;
+}
+
+bool MemorySink::Seek(std::uint64_t offset) {
+  if (failed || offset > SIZE_MAX - origin) return false;
+  const auto target = origin + static_cast<std::size_t>(offset);
+  if (target > bytes.size()) failed = !GrowsWithinMemory([&] { bytes.resize(target); });
+  if (!failed) position = target;
   return !failed;
 }
 

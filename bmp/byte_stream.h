@@ -1,5 +1,6 @@
-// Where the codec reads BMP bytes from and writes them to: an open file or memory. Both read
-// strictly forward, so pipes and standard input serve as well as files.
+// Where the codec reads BMP bytes from and writes them to: an open file or memory. Reads go
+// strictly forward, so pipes and standard input serve as well as files; writes go forward too
+// unless the writer places rows at their own offsets, which only a seekable sink allows.
 #ifndef BWSHADE_BMP_BYTE_STREAM_H
 #define BWSHADE_BMP_BYTE_STREAM_H
 
@@ -67,27 +68,46 @@ class ByteSink {
   virtual bool Write(const void* bytes, std::size_t count) = 0;
   // The system's errno of the first failed write, 0 when none failed for a known reason.
   virtual int Error() const { return 0; }
+  // True where Seek can work: a seek of a sink that cannot seek changes nothing.
+  virtual bool CanSeek() const { return false; }
+  // Moves the write position to offset bytes after where the sink began, also past the bytes
+  // written so far (the bytes between read as zeros); false when the output did not get there.
+  virtual bool Seek(std::uint64_t offset) {
+    static_cast<void>(offset);
+    return false;
+  }
 };
 
+// Writes from the file's position at construction; seeks where the file can (not on pipes).
 class FileSink final : public ByteSink {
  public:
-  explicit FileSink(std::FILE* file) : file(file) {}
+  explicit FileSink(std::FILE* file);
   bool Write(const void* bytes, std::size_t count) override;
   int Error() const override { return error; }
+  bool CanSeek() const override { return seekable; }
+  bool Seek(std::uint64_t offset) override;
 
  private:
   std::FILE* file;
+  std::fpos_t origin;
+  bool seekable = false;
   int error = 0;
 };
 
-// Appends to a vector; false, and the sink takes nothing more, once memory runs out.
+// Writes into a vector from its end at construction, growing it as needed; false, and the sink
+// takes nothing more, once memory runs out.
 class MemorySink final : public ByteSink {
  public:
-  explicit MemorySink(std::vector<std::uint8_t>& bytes) : bytes(bytes) {}
+  explicit MemorySink(std::vector<std::uint8_t>& bytes)
+      : bytes(bytes), origin(bytes.size()), position(bytes.size()) {}
   bool Write(const void* data, std::size_t count) override;
+  bool CanSeek() const override { return true; }
+  bool Seek(std::uint64_t offset) override;
 
  private:
   std::vector<std::uint8_t>& bytes;
+  std::size_t origin;
+  std::size_t position;
   bool failed = false;
 };
 

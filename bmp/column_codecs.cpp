@@ -44,8 +44,12 @@ BWSHADE_INLINE const std::uint8_t* PixelBytes(const std::uint8_t* rows, std::siz
   return rows + rowLength * static_cast<std::size_t>(i) + static_cast<std::size_t>(x * bytes);
 }
 
+BWSHADE_INLINE Pixel* ColumnOf(const ColumnRun& run, int x) {
+  return run.storage + run.columnStride * static_cast<std::size_t>(x);
+}
+
 BWSHADE_INLINE Pixel& ColumnPixel(const ColumnRun& run, int x, int i) {
-  return run.columns[x][run.firstY + i * run.step];
+  return ColumnOf(run, x)[run.firstY + i * run.step];
 }
 
 BWSHADE_INLINE void DecodePixel(int bytesPerPixel, const std::uint8_t* bytes, Pixel& pixel) {
@@ -116,7 +120,7 @@ BWSHADE_INLINE void DecodeTile(const std::uint8_t* rows, std::size_t rowLength, 
   }
   Transpose(tile);
   const int top = TileTopRow(run, i);
-  for (int k = 0; k < kTile; ++k) std::memcpy(run.columns[x + k] + top, &tile[k], sizeof tile[k]);
+  for (int k = 0; k < kTile; ++k) std::memcpy(ColumnOf(run, x + k) + top, &tile[k], sizeof tile[k]);
 }
 
 template <int kBytes>
@@ -124,7 +128,7 @@ BWSHADE_INLINE void EncodeTile(const ColumnRun& run, int i, int x, std::uint8_t*
                                std::size_t rowLength) {
   Words tile[kTile];
   const int top = TileTopRow(run, i);
-  for (int k = 0; k < kTile; ++k) std::memcpy(&tile[k], run.columns[x + k] + top, sizeof tile[k]);
+  for (int k = 0; k < kTile; ++k) std::memcpy(&tile[k], ColumnOf(run, x + k) + top, sizeof tile[k]);
   Transpose(tile);
   for (int k = 0; k < kTile; ++k) {
     StoreRowPixels<kBytes>(tile[k],
@@ -177,7 +181,7 @@ BWSHADE_INLINE void PrefetchBand(const ColumnRun& run, int count, int x) {
   const int top = run.step > 0 ? run.firstY : run.firstY - count + 1;
   for (int c = x; c < x + kTile && c < run.width; ++c) {
     for (int i = 0; i < count + kLinePixels; i += kLinePixels) {
-      __builtin_prefetch(run.columns[c] + top + std::min(i, count - 1));
+      __builtin_prefetch(ColumnOf(run, c) + top + std::min(i, count - 1));
     }
   }
 #else

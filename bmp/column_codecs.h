@@ -11,10 +11,12 @@
 
 namespace bwshade {
 
-// Where count rows of width pixels lie in a picture's columns: row i of the rows is image row
-// firstY + i * step (step 1 or -1) of every column, columns[x] being column x from its top row.
+// Where count rows of width pixels lie in a picture stored column by column: column x starts
+// x * columnStride pixels after storage, top row first, and row i of the rows is image row
+// firstY + i * step (step 1 or -1) of every column.
 struct ColumnRun {
-  Pixel* const* columns;
+  Pixel* storage;
+  std::size_t columnStride;
   int width;
   int firstY;
   int step;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "bmp/size_arithmetic.h"
+
 namespace bwshade {
 
 FileHeader::FileHeader()
@@ -21,6 +23,11 @@ InfoHeader::InfoHeader()
       biClrImportant(0) {}
 
 bool ReadChecked(void* buffer, int itemSize, int itemCount, std::FILE* file) {
+  std::size_t bytes = 0;
+  const bool sized =
+      itemSize >= 0 && itemCount >= 0 &&
+      MultiplySizes(static_cast<std::size_t>(itemSize), static_cast<std::size_t>(itemCount), bytes);
+  if (file == nullptr || !sized || (buffer == nullptr && bytes > 0)) return false;
   FileSource source(file);
   return ReadChecked(source, buffer, itemSize, itemCount);
 }

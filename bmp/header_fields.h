@@ -13,8 +13,11 @@ constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
 constexpr int kHeadersBytes = kFileHeaderBytes + kInfoHeaderBytes;
 constexpr std::int32_t kDefaultPixelsPerMetre = 3780;
-// biCompression: plain rows, or 16-bit words laid out by colour masks.
+// biCompression: plain rows, run-length coded 8- and 4-bit indices, or words laid out by colour
+// masks.
 constexpr std::uint32_t kCompressionRgb = 0;
+constexpr std::uint32_t kCompressionRle8 = 1;
+constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionBitfields = 3;
 
 // Each read returns true only when every field arrived; a field that did not keeps its value.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "bmp/header_kinds.h"
+
 namespace bwshade {
 
 std::string CompressionName(std::uint32_t compression, std::uint16_t bitCount) {
@@ -32,6 +34,17 @@ std::string CompressionName(std::uint32_t compression, std::uint16_t bitCount) {
   }
 }
 
+std::string CompressionName(std::uint32_t compression, std::uint16_t bitCount,
+                            std::uint32_t headerSize) {
+  const HeaderKind kind = KindOf(headerSize);
+  const bool os2 = kind == HeaderKind::kOs2Core || kind == HeaderKind::kOs2V2;
+  // Sizes of neither family (over 64 bytes but unlisted) are Windows' later headers.
+  const bool windows = kind == HeaderKind::kWindows || headerSize > 64;
+  if (compression == 3 && (os2 || windows)) return os2 ? "Huffman 1-D" : "bit fields";
+  if (compression == 4 && (os2 || windows)) return os2 ? "RLE24" : "JPEG";
+  return CompressionName(compression, bitCount);
+}
+
 namespace {
 
 std::string BitsPerPixel(std::uint16_t bitCount) {
@@ -39,7 +52,7 @@ std::string BitsPerPixel(std::uint16_t bitCount) {
 }
 
 std::string DescribeCompression(const LoadReport& report) {
-  const std::string name = CompressionName(report.compression, report.bitCount);
+  const std::string name = CompressionName(report.compression, report.bitCount, report.headerSize);
   if (name == "JPEG" || name == "PNG") return "embedded " + name + " images are not read";
   // The variant reading reads 32-bit bit fields but for masks with holes in them.
   const bool bitFields = report.compression == 3 || report.compression == 6;

@@ -19,6 +19,8 @@ class NearestColourSearch {
   // The search of the calling thread, prepared for table (rebuilt only when the table changed).
   static NearestColourSearch& ForTable(const Pixel* table, int count);
   std::uint8_t Find(const Pixel& colour);
+  // Find for each of count colours, into indices: one call for a row.
+  void FindEach(const Pixel* colours, int count, std::uint8_t* indices);
 
   struct State;
 

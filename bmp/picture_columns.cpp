@@ -23,12 +23,8 @@ int DirectBytesPerPixel(RowFormat format) {
   }
 }
 
-std::unique_ptr<Pixel* []> ColumnPointers(PixelColumns& columns, int width) {
-  std::unique_ptr<Pixel*[]> pointers(new (std::nothrow) Pixel*[static_cast<std::size_t>(width)]);
-  if (pointers != nullptr) {
-    for (int x = 0; x < width; ++x) pointers[x] = columns.Column(x);
-  }
-  return pointers;
+ColumnRun RunOf(PixelColumns& columns, int width, int firstY, int step) {
+  return ColumnRun{columns.Storage(), columns.ColumnStride(), width, firstY, step};
 }
 
 const std::uint8_t* BytesOf(const Pixel* rows) {
@@ -43,12 +39,14 @@ bool ReadIntoColumns(BmpReader& reader, PixelColumns& columns) {
   const BmpLayout& layout = reader.Layout();
   const int direct =
       layout.rowCoding == RowCoding::kPlain ? DirectBytesPerPixel(layout.rowFormat) : 0;
-  // Directly read rows need pixel rows only for what a cut leaves, one row at a time.
-  const std::unique_ptr<Pixel*[]> pointers = ColumnPointers(columns, layout.width);
-  const std::unique_ptr<Pixel[]> rows =
-      NewPixelRows(layout.width, direct != 0 ? 1 : reader.RowsPerRead());
-  if (pointers == nullptr || rows == nullptr) return false;
-  ColumnRun run{pointers.get(), layout.width, 0, layout.topDown ? 1 : -1};
+  ColumnRun run = RunOf(columns, layout.width, 0, layout.topDown ? 1 : -1);
+  // A picture one row high is stored as that row and takes its pixel rows in place; directly
+  // read rows need pixel rows only for what a cut leaves, one row at a time.
+  const bool inPlace = layout.height == 1;
+  std::unique_ptr<Pixel[]> ownRows;
+  if (!inPlace) ownRows = NewPixelRows(layout.width, direct != 0 ? 1 : reader.RowsPerRead());
+  if (!inPlace && ownRows == nullptr) return false;
+  Pixel* rows = inPlace ? run.storage : ownRows.get();
   int given = 0;
   for (int count = 1; direct != 0 && count > 0; given += count) {
     const std::uint8_t* stored = reader.ReadStoredRows(count);
@@ -57,36 +55,39 @@ bool ReadIntoColumns(BmpReader& reader, PixelColumns& columns) {
   }
   const int rowsPerPass = direct != 0 ? 1 : reader.RowsPerRead();
   for (int count = 1; count > 0; given += count) {
-    count = reader.ReadPixelRows(rows.get(), rowsPerPass);
+    count = reader.ReadPixelRows(rows, rowsPerPass);
     run.firstY = reader.RowY(given);
-    DecodeRowsIntoColumns(4, BytesOf(rows.get()), PixelRowLength(layout.width), count, run);
+    if (!inPlace) {
+      DecodeRowsIntoColumns(4, BytesOf(rows), PixelRowLength(layout.width), count, run);
+    }
   }
   return true;
 }
 
 bool WriteFromColumns(BmpWriter& writer, const BmpPictureFormat& format, PixelColumns& columns) {
   const int direct = DirectBytesPerPixel(FormatOfDepth(format.bitDepth));
-  const std::unique_ptr<Pixel*[]> pointers = ColumnPointers(columns, format.width);
   // Depths the writer encodes itself are handed to it as pixel rows.
   const std::unique_ptr<Pixel[]> rows =
       NewPixelRows(format.width, direct != 0 ? 0 : writer.RowsPerWrite());
-  if (pointers == nullptr || rows == nullptr) return false;
+  if (rows == nullptr) return false;
   const std::size_t rowLength = RowLength(format.bitDepth, format.width);
-  // The file holds the bottom row first.
-  ColumnRun run{pointers.get(), format.width, format.height - 1, -1};
-  for (; run.firstY >= 0;) {
-    const int count = std::min(writer.RowsPerWrite(), run.firstY + 1);
-    bool written = false;
+  // File rows run from the bottom row up, or from the top row down.
+  const bool topDown = format.options.topDown;
+  ColumnRun run = RunOf(columns, format.width, 0, topDown ? 1 : -1);
+  for (int written = 0; written < format.height;) {
+    const int count = std::min(writer.RowsPerWrite(), format.height - written);
+    run.firstY = topDown ? written : format.height - 1 - written;
+    bool complete = false;
     if (direct != 0) {
       EncodeColumnsIntoRows(direct, run, count, writer.RowBlock(), rowLength);
-      written = writer.WriteStoredRows(writer.RowBlock(), count);
+      complete = writer.WriteStoredRows(writer.RowBlock(), count);
     } else {
       auto* bytes = reinterpret_cast<std::uint8_t*>(rows.get());
       EncodeColumnsIntoRows(4, run, count, bytes, PixelRowLength(format.width));
-      written = writer.WriteRows(rows.get(), count);
+      complete = writer.WriteRows(rows.get(), count);
     }
-    if (!written) return false;
-    run.firstY -= count;
+    if (!complete) return false;
+    written += count;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "bmp/rle_rows.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bwshade {
 namespace {
@@ -16,7 +17,11 @@ std::uint8_t LowNibble(std::uint8_t byte) { return static_cast<std::uint8_t>(byt
 }  // namespace
 
 RleRows::RleRows(ByteSource& source, RowCoding coding, int width, int height)
-    : source(source), fourBits(coding == RowCoding::kRle4), width(width), height(height) {}
+    : source(source),
+      fourBits(coding == RowCoding::kRle4),
+      pixels24(coding == RowCoding::kRle24),
+      width(width),
+      height(height) {}
 
 bool RleRows::ReadByte(std::uint8_t& byte) {
   if (position == filled) {
@@ -44,7 +49,8 @@ bool RleRows::ReadPair(std::uint8_t& first, std::uint8_t& second) {
 
 bool RleRows::NextRow(std::uint8_t* indices) {
   if (rowsGiven == height) return false;
-  std::fill(indices, indices + width, std::uint8_t{0});
+  const std::size_t elementBytes = pixels24 ? 4 : 1;
+  std::fill(indices, indices + elementBytes * static_cast<std::size_t>(width), std::uint8_t{0});
   if (bitmapEnded || blankRowsPending > 0) {
     if (blankRowsPending > 0) --blankRowsPending;
     ++rowsGiven;
@@ -62,6 +68,10 @@ bool RleRows::DecodeRow(std::uint8_t* indices, int& x) {
     std::uint8_t count = 0;
     std::uint8_t value = 0;
     if (!ReadPair(count, value)) return false;
+    if (count > 0 && pixels24) {
+      if (!PaintPixelRun(indices, x, count, value)) return false;
+      continue;
+    }
     if (count > 0) {
       PaintRun(indices, x, count, value);
       continue;
@@ -83,7 +93,10 @@ bool RleRows::DecodeRow(std::uint8_t* indices, int& x) {
         return true;
       }
       default:
-        if (!PaintAbsolute(indices, x, value)) return false;
+        if (!(pixels24 ? PaintAbsolutePixels(indices, x, value)
+                       : PaintAbsolute(indices, x, value))) {
+          return false;
+        }
     }
   }
 }
@@ -120,6 +133,30 @@ bool RleRows::PaintAbsolute(std::uint8_t* indices, int& x, int count) {
   std::uint8_t pad = 0;
   if (bytes % 2 == 1) ReadByte(pad);
   return true;
+}
+
+// An RLE24 run: count times the pixel whose blue came with the count.
+bool RleRows::PaintPixelRun(std::uint8_t* pixels, int& x, int count, std::uint8_t blue) {
+  std::uint8_t blueGreenRed[3] = {blue, 0, 0};
+  if (!ReadPair(blueGreenRed[1], blueGreenRed[2])) return false;
+  const int end = x + count;
+  while (x < end && x < width) PutPixel(pixels, x, blueGreenRed);
+  return true;
+}
+
+bool RleRows::PaintAbsolutePixels(std::uint8_t* pixels, int& x, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::uint8_t blueGreenRed[3];
+    if (!ReadByte(blueGreenRed[0]) || !ReadPair(blueGreenRed[1], blueGreenRed[2])) return false;
+    if (x < width) PutPixel(pixels, x, blueGreenRed);
+  }
+  std::uint8_t pad = 0;
+  if (count % 2 == 1) ReadByte(pad);
+  return true;
+}
+
+void RleRows::PutPixel(std::uint8_t* pixels, int& x, const std::uint8_t* blueGreenRed) const {
+  std::memcpy(pixels + 4 * static_cast<std::size_t>(x++), blueGreenRed, 3);
 }
 
 }  // namespace bwshade

@@ -1,9 +1,10 @@
-// RLE8 and RLE4 pixel data expanded into rows of 8-bit colour-table indices, one row at a time in
-// file order, pulled from the source as they are needed (O(row) memory).
+// RLE8 and RLE4 pixel data expanded into rows of 8-bit colour-table indices, and OS/2 RLE24 data
+// into rows of pixels, one row at a time in file order, pulled from the source as they are needed
+// (O(row) memory).
 //
-// Pixels that a delta jump, an end of line or an early end of bitmap skips take index 0. A run
-// that would pass the row's end is cut there and never wraps; once the picture's rows are all
-// given, nothing more is read.
+// Pixels that a delta jump, an end of line or an early end of bitmap skips take index 0 (RLE24:
+// black, alpha 0). A run that would pass the row's end is cut there and never wraps; once the
+// picture's rows are all given, nothing more is read.
 #ifndef BWSHADE_BMP_RLE_ROWS_H
 #define BWSHADE_BMP_RLE_ROWS_H
 
@@ -17,11 +18,12 @@ namespace bwshade {
 
 class RleRows {
  public:
-  // coding is kRle8 or kRle4; width and height are positive.
+  // coding is kRle8, kRle4 or kRle24; width and height are positive.
   RleRows(ByteSource& source, RowCoding coding, int width, int height);
 
-  // Writes the next row's width indices and returns true; false, once all rows were given or the
-  // data ended before the row was complete (a row whose every pixel was reached is complete).
+  // Writes the next row's width indices (RLE24: width pixels, 4 bytes each) and returns true;
+  // false, once all rows were given or the data ended before the row was complete (a row whose
+  // every pixel was reached is complete).
   bool NextRow(std::uint8_t* indices);
   // Rows given so far.
   int RowsGiven() const { return rowsGiven; }
@@ -35,9 +37,13 @@ class RleRows {
   bool DecodeRow(std::uint8_t* indices, int& x);
   void PaintRun(std::uint8_t* indices, int& x, int count, std::uint8_t value) const;
   bool PaintAbsolute(std::uint8_t* indices, int& x, int count);
+  bool PaintPixelRun(std::uint8_t* pixels, int& x, int count, std::uint8_t blue);
+  bool PaintAbsolutePixels(std::uint8_t* pixels, int& x, int count);
+  void PutPixel(std::uint8_t* pixels, int& x, const std::uint8_t* blueGreenRed) const;
 
   ByteSource& source;
   bool fourBits;
+  bool pixels24;
   int width;
   int height;
   int rowsGiven = 0;

@@ -89,6 +89,19 @@ void EncodeIndexed(const Pixel* pixels, int width, NearestColourSearch& search,
   });
 }
 
+// Words of 5 red, kGreenBits green and 5 blue bits, each channel's top bits.
+template <int kGreenBits>
+void EncodeWords(const Pixel* pixels, int width, std::uint8_t* bytes) {
+  for (int x = 0; x < width; ++x, bytes += 2) {
+    const Pixel& pixel = pixels[x];
+    const auto word =
+        static_cast<unsigned>((pixel.red >> 3) << (5 + kGreenBits) |
+                              (pixel.green >> (8 - kGreenBits)) << 5 | pixel.blue >> 3);
+    bytes[0] = static_cast<std::uint8_t>(word);
+    bytes[1] = static_cast<std::uint8_t>(word >> 8);
+  }
+}
+
 }  // namespace
 
 void BuildWordColours(std::uint16_t red, std::uint16_t green, std::uint16_t blue,
@@ -106,6 +119,8 @@ void DecodeIndexedRow(int bits, const std::uint8_t* bytes, int width, const Pixe
   switch (bits) {
     case 1:
       return DecodeTwoColourRow(bytes, width, colours, pixels);
+    case 2:
+      return DecodeIndexed<2>(bytes, width, colours, pixels);
     case 4:
       return DecodeIndexed<4>(bytes, width, colours, pixels);
     default:
@@ -147,18 +162,16 @@ void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* tab
     case 4:
       return EncodeIndexed<4>(pixels, width, search, bytes);
     default:
-      return EncodeIndexed<8>(pixels, width, search, bytes);
+      return search.FindEach(pixels, width, bytes);
   }
 }
 
 void EncodeWords16Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
-  for (int x = 0; x < width; ++x, bytes += 2) {
-    const Pixel& pixel = pixels[x];
-    const auto word =
-        static_cast<unsigned>((pixel.red >> 3) << 11 | (pixel.green >> 2) << 5 | pixel.blue >> 3);
-    bytes[0] = static_cast<std::uint8_t>(word);
-    bytes[1] = static_cast<std::uint8_t>(word >> 8);
-  }
+  EncodeWords<6>(pixels, width, bytes);
+}
+
+void EncodeWords555Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
+  EncodeWords<5>(pixels, width, bytes);
 }
 
 void EncodeBytes24Row(const Pixel* pixels, int width, std::uint8_t* bytes) {

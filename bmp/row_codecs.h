@@ -32,6 +32,8 @@ void DecodeBytes32Row(const std::uint8_t* bytes, int width, Pixel* pixels);
 void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* table, int count,
                       std::uint8_t* bytes);
 void EncodeWords16Row(const Pixel* pixels, int width, std::uint8_t* bytes);
+// Plain 16-bit rows: 5-5-5 with the top bit clear.
+void EncodeWords555Row(const Pixel* pixels, int width, std::uint8_t* bytes);
 void EncodeBytes24Row(const Pixel* pixels, int width, std::uint8_t* bytes);
 void EncodeBytes32Row(const Pixel* pixels, int width, std::uint8_t* bytes);
 

@@ -6,6 +6,7 @@
 
 #include "bmp/bit_depths.h"
 #include "bmp/header_fields.h"
+#include "bmp/header_kinds.h"
 #include "bmp/masked_rows.h"
 #include "bmp/row_layout.h"
 #include "bwshade/image_limits.h"
@@ -13,31 +14,13 @@
 namespace bwshade {
 namespace {
 
-constexpr std::uint32_t kCompressionRle8 = 1;
-constexpr std::uint32_t kCompressionRle4 = 2;
+constexpr std::uint32_t kCompressionRle24 = 4;           // OS/2 2.x only: Windows gives 4 to JPEG
 constexpr std::uint32_t kCompressionAlphaBitfields = 6;  // Windows CE: four masks
+// Windows CE's four colours, which the image holds at 4 bits.
+constexpr int kTwoBits = 2;
 
-constexpr std::uint32_t kOs2CoreHeaderBytes = 12;
 constexpr std::uint32_t kLongestHeaderBytes = 124;
 constexpr int kMaskBytes = 4;
-
-enum class HeaderKind { kOs2Core, kOs2V2, kWindows, kUnknown };
-
-// 40 bytes is BITMAPINFOHEADER and OS/2 2.x alike; their fields agree, so it is read as Windows.
-HeaderKind KindOf(std::uint32_t headerSize) {
-  switch (headerSize) {
-    case kOs2CoreHeaderBytes:
-      return HeaderKind::kOs2Core;
-    case 40:
-    case 52:
-    case 56:
-    case 108:
-    case 124:
-      return HeaderKind::kWindows;
-    default:
-      return headerSize >= 16 && headerSize <= 64 ? HeaderKind::kOs2V2 : HeaderKind::kUnknown;
-  }
-}
 
 std::uint16_t Field16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
@@ -87,13 +70,16 @@ void ParseInfoHeader(HeaderKind kind, const std::uint8_t* bytes, InfoHeader& hea
   header.biClrImportant = Field32(bytes + 36);
 }
 
-// OS/2 2.x gives 3 and 4 to Huffman 1-D and RLE24; JPEG (4), PNG (5) and the rest are not read.
+// OS/2 2.x gives 3 and 4 to Huffman 1-D and RLE24; of these RLE24 is read. JPEG (4), PNG (5) and
+// the rest are not read.
 bool IsReadCompression(HeaderKind kind, std::uint32_t compression) {
   switch (compression) {
     case kCompressionRgb:
     case kCompressionRle8:
     case kCompressionRle4:
       return true;
+    case kCompressionRle24:
+      return kind == HeaderKind::kOs2V2;
     case kCompressionBitfields:
     case kCompressionAlphaBitfields:
       return kind == HeaderKind::kWindows;
@@ -110,6 +96,8 @@ bool FitsBitCount(std::uint32_t compression, int bitCount) {
       return bitCount == 8;
     case kCompressionRle4:
       return bitCount == 4;
+    case kCompressionRle24:
+      return bitCount == 24;
     default:
       return bitCount == 16 || bitCount == 32;
   }
@@ -126,16 +114,27 @@ int MasksInHeader(HeaderKind kind, std::uint32_t headerSize) {
   return headerSize < 56 ? 3 : 4;
 }
 
-// RLE4 rows are expanded to 8-bit indices; 32-bit bit fields go through their masks.
+// RLE4 rows are expanded to 8-bit indices, RLE24 rows to pixels; 32-bit bit fields go through
+// their masks.
 RowFormat FormatOf(int bitCount, std::uint32_t compression) {
   if (compression == kCompressionRle4) return RowFormat::kIndexed8;
+  if (compression == kCompressionRle24) return RowFormat::kBytes32;
+  if (bitCount == kTwoBits) return RowFormat::kIndexed2;
   if (bitCount == 32 && compression != kCompressionRgb) return RowFormat::kMasked32;
   return FormatOfDepth(bitCount);
 }
 
 RowCoding CodingOf(std::uint32_t compression) {
-  if (compression == kCompressionRle8) return RowCoding::kRle8;
-  return compression == kCompressionRle4 ? RowCoding::kRle4 : RowCoding::kPlain;
+  switch (compression) {
+    case kCompressionRle8:
+      return RowCoding::kRle8;
+    case kCompressionRle4:
+      return RowCoding::kRle4;
+    case kCompressionRle24:
+      return RowCoding::kRle24;
+    default:
+      return RowCoding::kPlain;
+  }
 }
 
 // At 16 bits every file goes by the strict 16-bit rule: the masks' low 16 bits, 5-5-5 without.
@@ -201,7 +200,9 @@ LoadOutcome VariantHeaderReader::Judge() {
   report.bitCount = header.biBitCount;
   report.compression = header.biCompression;
   if (!IsReadCompression(kind, header.biCompression)) return LoadOutcome::kUnsupportedCompression;
-  if (!IsSupportedDepth(header.biBitCount)) return LoadOutcome::kUnsupportedBitCount;
+  if (!IsSupportedDepth(header.biBitCount) && header.biBitCount != kTwoBits) {
+    return LoadOutcome::kUnsupportedBitCount;
+  }
   if (!FitsBitCount(header.biCompression, header.biBitCount)) {
     return LoadOutcome::kUnsupportedCompression;
   }
@@ -214,7 +215,7 @@ LoadOutcome VariantHeaderReader::Judge() {
       RowLength(header.biBitCount, header.biWidth) == 0) {
     return LoadOutcome::kTooLarge;
   }
-  layout.bitDepth = header.biBitCount;
+  layout.bitDepth = header.biBitCount == kTwoBits ? 4 : header.biBitCount;
   layout.width = header.biWidth;
   layout.height = height;
   layout.topDown = header.biHeight < 0;
@@ -253,13 +254,13 @@ LoadOutcome VariantHeaderReader::ReadMasks() {
   return LoadOutcome::kLoaded;
 }
 
-// As many entries as the header declares (biClrUsed, or the depth's count) and the space before
-// the pixel data holds; the depth's other entries are white with alpha 0. OS/2 1.x entries are
-// blue, green, red without a fourth byte.
+// As many entries as the header declares (biClrUsed, or the file depth's count) and the space
+// before the pixel data holds; the depth's other entries are white with alpha 0. OS/2 1.x entries
+// are blue, green, red without a fourth byte.
 LoadOutcome VariantHeaderReader::ReadColourTable() {
   std::fill(std::begin(layout.palette), std::end(layout.palette), Pixel{255, 255, 255, 0});
   if (!IsIndexedDepth(layout.bitDepth)) return LoadOutcome::kLoaded;
-  const std::int64_t depthEntries = std::int64_t{1} << layout.bitDepth;
+  const std::int64_t depthEntries = std::int64_t{1} << layout.infoHeader.biBitCount;
   const std::uint32_t declared = layout.infoHeader.biClrUsed;
   const int entryBytes = kind == HeaderKind::kOs2Core ? 3 : 4;
   const std::int64_t room =

@@ -1,14 +1,18 @@
-// Bytes are read as a BMP picture of the common variants, from memory, by the image load and by
-// the streaming shade job. Besides crashes and sanitizer reports it checks what must hold for any
-// input: the report agrees with the result, an image is within the size limit and has the depth
-// its coding gives, the shade job writes the picture's size, and a file that the strict load
-// reads as what it is gives exactly the strict load's image.
+// Bytes are read as a BMP picture of the common variants, from memory, by the image load, by the
+// public row reader under a limit taken from the input, and by the streaming shade job. Besides
+// crashes and sanitizer reports it checks what must hold for any input: the report agrees with
+// the result, an image is within the size limit and has the depth its coding gives, the row
+// reader refuses what is over its limit and otherwise gives the load's rows and report, the shade
+// job writes the picture's size, and a file that the strict load reads as what it is gives exactly
+// the strict load's image.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "bmp/bmp_reader.h"
 #include "bmp/byte_stream.h"
+#include "bwshade/bmp_rows.h"
 #include "bwshade/image.h"
 #include "bwshade/load_report.h"
 #include "export/shade_stream.h"
@@ -39,7 +43,9 @@ void CheckReport(const RasterImage& image, bool loaded, const LoadReport& report
   if (image.Width() != layout.width || image.Height() != layout.height) {
     Fail("the image has the picture's size");
   }
-  if (image.BitDepth() != layout.infoHeader.biBitCount) Fail("the image has the file's depth");
+  // Two-bit files are held at 4 bits, every other file at its own depth.
+  const int fileDepth = layout.infoHeader.biBitCount;
+  if (image.BitDepth() != (fileDepth == 2 ? 4 : fileDepth)) Fail("the image has the file's depth");
   if (report.rowsExpected != image.Height()) Fail("the report expects the picture's rows");
   const bool cut = report.outcome == LoadOutcome::kRowsCutShort;
   if (cut != (report.rowsPresent < report.rowsExpected)) Fail("only a cut picture lacks rows");
@@ -112,6 +118,57 @@ void CheckShadeStream(const std::uint8_t* data, std::size_t size, const BmpLayou
   }
 }
 
+// A limit from the input's last bytes: from below 1, which acts as 1, to beyond the pictures the
+// target loads.
+std::int64_t LimitOf(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = size > 3 ? size - 3 : 0; i < size; ++i) value = value << 8 | data[i];
+  return std::int64_t{value % std::uint32_t{2 * kMaxLoadedPixels}} - 8;
+}
+
+// The row reader under a random limit: over it, kTooLarge; within it, the load's picture row by
+// row, in reads of a changing number of rows, and the load's report at the end.
+void CheckRowReader(const std::uint8_t* data, std::size_t size, const LoadReport& headers,
+                    const BmpLayout& layout, const RasterImage& image,
+                    const LoadReport& loadReport) {
+  const std::int64_t limit = LimitOf(data, size);
+  bwshade::BmpRowReader reader(data, size,
+                               bwshade::LoadOptions{BmpDialect::kCommonVariants, limit});
+  const LoadOutcome outcome = reader.Report().outcome;
+  if (headers.outcome != LoadOutcome::kLoaded) {
+    if (outcome != headers.outcome) Fail("the row reader refuses as the load does");
+    return;
+  }
+  const bool overLimit =
+      std::int64_t{layout.width} * layout.height > std::max<std::int64_t>(limit, 1);
+  if (overLimit != (outcome == LoadOutcome::kTooLarge)) Fail("the row reader keeps its limit");
+  // A load that found no memory has no picture to compare with.
+  if (overLimit || !loadReport.Loaded()) return;
+  if (outcome != LoadOutcome::kLoaded || reader.Width() != image.Width() ||
+      reader.Height() != image.Height() || reader.BitDepth() != image.BitDepth()) {
+    Fail("the row reader reads the load's picture");
+  }
+  const auto width = static_cast<std::size_t>(image.Width());
+  std::vector<Pixel> rows(width * 5);
+  int fileRow = 0;
+  for (int want = 1;; want = want % 5 + 1) {
+    const int count = reader.ReadRows(rows.data(), want);
+    if (count == 0) break;
+    for (int i = 0; i < count; ++i, ++fileRow) {
+      for (int x = 0; x < image.Width(); ++x) {
+        if (!SamePixel(rows[static_cast<std::size_t>(i) * width + static_cast<std::size_t>(x)],
+                       image.PixelValue(x, reader.RowY(fileRow)))) {
+          Fail("the row reader's rows are the load's");
+        }
+      }
+    }
+  }
+  if (fileRow != image.Height() || reader.Report().outcome != loadReport.outcome ||
+      reader.Report().rowsPresent != loadReport.rowsPresent) {
+    Fail("the row reader ends with the load's report");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -125,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadReport report;
   const bool loaded = image.LoadFromMemory(data, size, report, BmpDialect::kCommonVariants);
   CheckReport(image, loaded, report, layout);
+  CheckRowReader(data, size, headers, layout, image, report);
   if (!loaded) return 0;
   if (StrictReadsAsItIs(layout, report)) CheckSameAsStrict(image, report, data, size);
   CheckShadeStream(data, size, layout);

@@ -15,10 +15,11 @@ void RasterImage::ResetAfterFailedLoad() {
   ChangeBitDepth(1);
 }
 
-bool RasterImage::FailToOpen(int systemError, LoadReport& report) {
+bool RasterImage::FailToOpen(int systemError, LoadReport& report, BmpDialect dialect) {
   report = LoadReport{};
   report.outcome = LoadOutcome::kCannotOpen;
   report.systemError = systemError;
+  report.dialect = dialect;
   ResetAfterFailedLoad();
   return false;
 }
@@ -29,11 +30,16 @@ bool RasterImage::LoadFromFile(const char* path) {
 }
 
 bool RasterImage::LoadFromFile(const char* path, LoadReport& report, BmpDialect dialect) {
+  return LoadFromFile(path, report, LoadOptions{dialect, kMaxImagePixels});
+}
+
+bool RasterImage::LoadFromFile(const char* path, LoadReport& report, const LoadOptions& options) {
   errno = 0;
   FileStream stream(path, "rb");
-  if (!stream.IsOpen()) return FailToOpen(path == nullptr ? ENOENT : errno, report);
+  if (!stream.IsOpen())
+    return FailToOpen(path == nullptr ? ENOENT : errno, report, options.dialect);
   FileSource source(stream.Get());
-  return LoadFrom(source, report, dialect);
+  return LoadFrom(source, report, options);
 }
 
 bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
@@ -43,13 +49,18 @@ bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
 
 bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                                  BmpDialect dialect) {
-  if (data == nullptr && size > 0) return FailToOpen(0, report);
-  MemorySource source(data, size);
-  return LoadFrom(source, report, dialect);
+  return LoadFromMemory(data, size, report, LoadOptions{dialect, kMaxImagePixels});
 }
 
-bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, BmpDialect dialect) {
-  BmpReader reader(source, dialect, kWholeImageBufferBytes);
+bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
+                                 const LoadOptions& options) {
+  if (data == nullptr && size > 0) return FailToOpen(0, report, options.dialect);
+  MemorySource source(data, size);
+  return LoadFrom(source, report, options);
+}
+
+bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, const LoadOptions& options) {
+  BmpReader reader(source, options, kWholeImageBufferBytes);
   report = reader.ReadHeaders();
   // A wrong signature leaves the image as it was.
   if (report.outcome == LoadOutcome::kNotBmp) return false;

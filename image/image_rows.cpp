@@ -34,7 +34,7 @@ void IndexColours(const RasterImage& image, int bits, Pixel* colours) {
 template <typename Decode>
 bool DecodeInto(RasterImage& image, int bits, const std::uint8_t* row, int length, int y,
                 Decode decode) {
-  if (!RowFits(bits, image.Width(), length)) return false;
+  if (row == nullptr || !RowFits(bits, image.Width(), length)) return false;
   // A row beyond the image lands on the nearest one, as PixelAt places it.
   y = std::clamp(y, 0, image.Height() - 1);
   ForEachChunk(bits, image.Width(), [&](int first, int count, std::size_t offset) {
@@ -48,7 +48,7 @@ bool DecodeInto(RasterImage& image, int bits, const std::uint8_t* row, int lengt
 template <typename Encode>
 bool EncodeFrom(const RasterImage& image, int bits, std::uint8_t* row, int length, int y,
                 Encode encode) {
-  if (!RowFits(bits, image.Width(), length)) return false;
+  if (row == nullptr || !RowFits(bits, image.Width(), length)) return false;
   y = std::clamp(y, 0, image.Height() - 1);
   ForEachChunk(bits, image.Width(), [&](int first, int count, std::size_t offset) {
     Pixel pixels[kChunkPixels];

@@ -7,7 +7,7 @@ Pixel RasterImage::PixelValue(int x, int y) const { return PixelAt(x, y); }
 
 bool RasterImage::StorePixel(int x, int y, Pixel pixel) {
   if (x < 0 || x >= width || y < 0 || y >= height) return false;
-  columns[x][y] = pixel;
+  Column(x)[y] = pixel;
   return true;
 }
 

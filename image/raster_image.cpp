@@ -32,64 +32,100 @@ std::size_t StoredPixels(int width, int height) {
 
 RasterImage::RasterImage()
     : bitDepth(24),
-      width(0),
-      height(0),
-      columns(nullptr),
-      pixelStorage(nullptr),
+      width(1),
+      height(1),
+      pixelStorage(&singlePixel),
       palette(nullptr),
       xResolution(0),
-      yResolution(0) {
-  // A one-pixel image needs a few bytes; without them nothing else could work either.
-  if (!Resize(1, 1)) throw std::bad_alloc();
-}
+      yResolution(0),
+      singlePixel(kWhite) {}
 
 RasterImage::~RasterImage() {
-  delete[] columns;
-  ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
+  ReleaseStorage();
   delete[] palette;
+}
+
+RasterImage::RasterImage(RasterImage&& source) noexcept : RasterImage() { TakeFrom(source); }
+
+RasterImage& RasterImage::operator=(RasterImage&& source) noexcept {
+  if (&source != this) {
+    ReleaseStorage();
+    delete[] palette;
+    pixelStorage = &singlePixel;
+    palette = nullptr;
+    TakeFrom(source);
+  }
+  return *this;
+}
+
+// Moves everything of source here (this holds nothing of its own) and leaves source the default
+// image. A one-pixel image keeps its pixel inside itself, so that pixel is copied.
+void RasterImage::TakeFrom(RasterImage& source) noexcept {
+  bitDepth = source.bitDepth;
+  width = source.width;
+  height = source.height;
+  singlePixel = source.singlePixel;
+  pixelStorage = source.pixelStorage == &source.singlePixel ? &singlePixel : source.pixelStorage;
+  palette = source.palette;
+  xResolution = source.xResolution;
+  yResolution = source.yResolution;
+  source.bitDepth = 24;
+  source.width = 1;
+  source.height = 1;
+  source.singlePixel = kWhite;
+  source.pixelStorage = &source.singlePixel;
+  source.palette = nullptr;
+  source.xResolution = 0;
+  source.yResolution = 0;
+}
+
+// One-pixel images keep their pixel inside the record: that needs no allocation, so the default
+// image, and a moved-from one, cannot fail.
+Pixel* RasterImage::ObtainStorage(std::size_t pixelCount) {
+  return pixelCount == 1 ? &singlePixel : AllocatePixelStorage(pixelCount);
+}
+
+void RasterImage::ReleaseStorage() {
+  if (pixelStorage != &singlePixel) ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
 }
 
 int RasterImage::Width() const { return width; }
 int RasterImage::Height() const { return height; }
 int RasterImage::BitDepth() const { return bitDepth; }
 
-Pixel& RasterImage::PixelAt(int x, int y) { return columns[Clamp(x, width)][Clamp(y, height)]; }
-
-const Pixel& RasterImage::PixelAt(int x, int y) const {
-  return columns[Clamp(x, width)][Clamp(y, height)];
+// Column x starts x * height pixels into the storage; that count is within the stored size.
+Pixel* RasterImage::Column(int x) const {
+  return pixelStorage + static_cast<std::size_t>(x) * static_cast<std::size_t>(height);
 }
 
-Pixel* RasterImage::ColumnPixels(int x) { return columns[Clamp(x, width)]; }
-const Pixel* RasterImage::ColumnPixels(int x) const { return columns[Clamp(x, width)]; }
+Pixel& RasterImage::PixelAt(int x, int y) { return Column(Clamp(x, width))[Clamp(y, height)]; }
+
+const Pixel& RasterImage::PixelAt(int x, int y) const {
+  return Column(Clamp(x, width))[Clamp(y, height)];
+}
+
+Pixel* RasterImage::ColumnPixels(int x) { return Column(Clamp(x, width)); }
+const Pixel* RasterImage::ColumnPixels(int x) const { return Column(Clamp(x, width)); }
 
 bool RasterImage::Resize(int newWidth, int newHeight) {
   if (!Reallocate(newWidth, newHeight)) return false;
-  for (int x = 0; x < width; ++x) std::fill(columns[x], columns[x] + height, kWhite);
+  std::fill(pixelStorage, pixelStorage + StoredPixels(width, height), kWhite);
   return true;
 }
 
 bool RasterImage::Reallocate(int newWidth, int newHeight) {
   if (!IsStorableSize(newWidth, newHeight)) return false;
-  const auto newColumnCount = static_cast<std::size_t>(newWidth);
-  const auto newColumnLength = static_cast<std::size_t>(newHeight);
   std::size_t pixelCount = 0;
   std::size_t storageBytes = 0;
-  if (!MultiplySizes(newColumnCount, newColumnLength, pixelCount) ||
+  if (!MultiplySizes(static_cast<std::size_t>(newWidth), static_cast<std::size_t>(newHeight),
+                     pixelCount) ||
       !MultiplySizes(pixelCount, sizeof(Pixel), storageBytes)) {
     return false;
   }
   // The new storage is obtained before the old is released, so a refusal changes nothing.
-  auto* newStorage = AllocatePixelStorage(pixelCount);
-  auto* newColumns = new (std::nothrow) Pixel*[newColumnCount];
-  if (newStorage == nullptr || newColumns == nullptr) {
-    ReleasePixelStorage(newStorage, pixelCount);
-    delete[] newColumns;
-    return false;
-  }
-  for (std::size_t x = 0; x < newColumnCount; ++x) newColumns[x] = newStorage + x * newColumnLength;
-  delete[] columns;
-  ReleasePixelStorage(pixelStorage, StoredPixels(width, height));
-  columns = newColumns;
+  Pixel* newStorage = ObtainStorage(pixelCount);
+  if (newStorage == nullptr) return false;
+  if (newStorage != pixelStorage) ReleaseStorage();
   pixelStorage = newStorage;
   width = newWidth;
   height = newHeight;

@@ -33,6 +33,14 @@ void RasterImage::SetResolutionDpi(int horizontalDpi, int verticalDpi) {
   yResolution = PixelsPerMetre(verticalDpi);
 }
 
+// The copy's resolution as the source's dots per inch give it, read from copies of the source's
+// values so that the source stays untouched.
+void RasterImage::CopyResolutionOf(const RasterImage& source) {
+  int horizontal = source.xResolution;
+  int vertical = source.yResolution;
+  SetResolutionDpi(DpiOf(horizontal), DpiOf(vertical));
+}
+
 int RasterImage::HorizontalResolution() const { return xResolution; }
 int RasterImage::VerticalResolution() const { return yResolution; }
 

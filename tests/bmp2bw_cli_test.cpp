@@ -173,8 +173,8 @@ TEST_F(Bmp2bwTest, UsageErrorsExitWithTwoAndAHint) {
 TEST_F(Bmp2bwTest, InputItCannotConvertGivesOneLineAndNoFile) {
   BmpFields rle = Picture24();
   rle.biCompression = 1;
-  BmpFields twoBits = Picture24();
-  twoBits.biBitCount = 2;
+  BmpFields threeBits = Picture24();
+  threeBits.biBitCount = 3;
   const Bytes picture = BuildBmp(Picture24());
   struct Case {
     const char* name;
@@ -186,7 +186,7 @@ TEST_F(Bmp2bwTest, InputItCannotConvertGivesOneLineAndNoFile) {
       {"empty.bmp", {}, "ends inside"},
       {"cut.bmp", Bytes(picture.begin(), picture.begin() + 30), "ends inside"},
       {"rle.bmp", BuildBmp(rle), "RLE8 at 24 bits per pixel is not read"},
-      {"twobits.bmp", BuildBmp(twoBits), "bits per pixel"},
+      {"threebits.bmp", BuildBmp(threeBits), "bits per pixel"},
   };
   for (const Case& c : cases) {
     const std::string input = work.Write(c.name, c.bytes);

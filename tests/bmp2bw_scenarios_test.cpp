@@ -308,7 +308,10 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          wide.biWidth = 60000000;
          wide.biHeight = 4;
          const std::string in = Write("wide.bmp", BuildBmp(wide));
-         Scenario setup = Runs({in, in}, 1, "wide.bmp: not enough memory for the picture", {}, "");
+         // The reader's rows grow only as data arrives, so the shortage shows at the export's
+         // own row buffer, as an output that could not be made.
+         Scenario setup =
+             Runs({in, in}, 1, "wide.bmp: could not be written: Cannot allocate memory", {}, "");
          setup.run.addressSpace = 64u << 20;
          setup.skip = kNoMemoryLimits;
          return setup;

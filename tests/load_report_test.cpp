@@ -85,8 +85,9 @@ std::vector<ReasonCase> ReasonCases() {
        "width or height out of range", 0},
       {"top-down", test::BuildBmp(Picture(4, -4, 24)), LoadOutcome::kBadDimensions,
        "width or height out of range", 0},
-      {"Huffman 1-D", test::BuildBmp(Picture(4, 4, 1, 3)), LoadOutcome::kUnsupportedCompression,
-       "Huffman 1-D at 1 bit per pixel is not read", 0},
+      // Behind a Windows header 3 means bit fields, at any bit count.
+      {"compression 3 at 1 bit", test::BuildBmp(Picture(4, 4, 1, 3)),
+       LoadOutcome::kUnsupportedCompression, "bit fields at 1 bit per pixel is not read", 0},
       {"2^20 x 2^20", test::BuildBmp(Picture(1 << 20, 1 << 20, 1)), LoadOutcome::kTooLarge,
        "picture too large (at most 2^28 pixels)", 0},
   };
@@ -169,6 +170,32 @@ TEST(LoadReportTest, ReportsCarryTheHeaderFiguresTheyName) {
   EXPECT_EQ(CompressionName(3, 1), "Huffman 1-D");
   EXPECT_EQ(CompressionName(4, 24), "RLE24");
   EXPECT_EQ(CompressionName(99, 8), "compression 99");
+}
+
+struct NamedCompression {
+  std::uint32_t compression;
+  std::uint16_t bitCount;
+  std::uint32_t headerSize;
+  const char* name;
+};
+
+// The header kind decides what 3 and 4 mean; sizes of no kind fall back to the bit count.
+TEST(LoadReportTest, CompressionNamesFollowTheHeaderKind) {
+  const NamedCompression cases[] = {
+      {4, 24, 64, "RLE24"},      {4, 24, 16, "RLE24"},
+      {4, 24, 12, "RLE24"},      {4, 24, 40, "JPEG"},
+      {4, 0, 124, "JPEG"},       {4, 24, 108, "JPEG"},
+      {5, 0, 124, "PNG"},        {5, 24, 64, "PNG"},
+      {3, 1, 64, "Huffman 1-D"}, {3, 16, 64, "Huffman 1-D"},
+      {3, 1, 40, "bit fields"},  {3, 32, 56, "bit fields"},
+      {1, 8, 64, "RLE8"},        {6, 32, 40, "alpha bit fields"},
+      {4, 24, 0, "RLE24"},       {4, 8, 0, "JPEG"},
+      {4, 24, 200, "JPEG"},
+  };
+  for (const NamedCompression& c : cases) {
+    EXPECT_EQ(CompressionName(c.compression, c.bitCount, c.headerSize), c.name)
+        << c.compression << " at " << c.bitCount << " bits behind " << c.headerSize << " bytes";
+  }
 }
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

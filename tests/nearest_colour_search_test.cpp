@@ -1,5 +1,6 @@
 // The encoders' nearest colour search against a plain scan written here: every colour for the
-// standard tables, many colours for tables that crowd, repeat or leave out entries, a table that
+// standard tables and for tables that crowd cells, sit on their edges or repeat entries, many
+// colours for more tables, the vector searches of the cells against each other, a table that
 // changes under the same pointer, and threads that search at the same time.
 #include "bmp/nearest_colour_search.h"
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bmp/nearest_colour_groups.h"
 #include "bwshade/image.h"
 #include "support/test_random.h"
 
@@ -22,15 +24,19 @@ Pixel Colour(int red, int green, int blue, int alpha = 0) {
                static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(alpha)};
 }
 
+int SquaredDistance(const Pixel& entry, const Pixel& colour) {
+  const int blue = entry.blue - colour.blue;
+  const int green = entry.green - colour.green;
+  const int red = entry.red - colour.red;
+  return blue * blue + green * green + red * red;
+}
+
 // The first entry of smallest squared distance over blue, green and red.
 int PlainNearest(const std::vector<Pixel>& table, const Pixel& colour) {
   int best = 999999;
   int nearest = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const int blue = table[i].blue - colour.blue;
-    const int green = table[i].green - colour.green;
-    const int red = table[i].red - colour.red;
-    const int distance = blue * blue + green * green + red * red;
+    const int distance = SquaredDistance(table[i], colour);
     if (distance < best) {
       best = distance;
       nearest = static_cast<int>(i);
@@ -50,7 +56,7 @@ std::vector<Pixel> StandardTable(int depth) {
 unsigned WorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // Colours whose search disagrees with the plain scan, over every red level (split among threads,
-// each with its own search) and every green and blue level.
+// each with its own search) and every green and blue level, searched a row of blues at a time.
 int WrongAnswersForEveryColour(const std::vector<Pixel>& table) {
   const unsigned workers = WorkerCount();
   std::vector<int> wrong(workers, 0);
@@ -59,11 +65,18 @@ int WrongAnswersForEveryColour(const std::vector<Pixel>& table) {
     threads.emplace_back([&table, &wrong, w, workers] {
       NearestColourSearch& search =
           NearestColourSearch::ForTable(table.data(), static_cast<int>(table.size()));
+      std::vector<Pixel> row(256);
+      std::vector<std::uint8_t> found(256);
       for (unsigned red = w; red < 256; red += workers) {
         for (int green = 0; green < 256; ++green) {
+          for (int blue = 0; blue < 256; ++blue)
+            row[blue] = Colour(static_cast<int>(red), green, blue);
+          search.FindEach(row.data(), 256, found.data());
           for (int blue = 0; blue < 256; ++blue) {
-            const Pixel colour = Colour(static_cast<int>(red), green, blue);
-            if (search.Find(colour) != PlainNearest(table, colour)) ++wrong[w];
+            const int expected = PlainNearest(table, row[blue]);
+            if (found[blue] != expected) ++wrong[w];
+            // One colour at a time takes its own path; a sample of them suffices.
+            if (blue % 7 == 0 && search.Find(row[blue]) != expected) ++wrong[w];
           }
         }
       }
@@ -124,6 +137,27 @@ std::vector<Pixel> MakeTable(const TableCase& c) {
 
 Pixel AnyEntry(int, Random& random) { return AnyColour(random); }
 
+// Levels on both sides of the search's cell edges (multiples of 16, and one level above them).
+Pixel OnCellEdges(int, Random& random) {
+  const auto level = [&random] {
+    return std::clamp(random.Below(17) * 16 + random.Below(3) - 1, 0, 255);
+  };
+  return Colour(level(), level(), level());
+}
+
+// Four colours, each repeated all over the table, so that equal entries far apart tie.
+Pixel FewColours(int index, Random&) {
+  const int colour = index * 7 % 4;
+  return Colour(colour * 80, 255 - colour * 60, colour % 2 * 200);
+}
+
+// The standard 8-bit table with every seventeenth entry moved a level: no longer its grid.
+Pixel NearlyStandard(int index, Random&) {
+  Pixel entry = StandardTable(8)[static_cast<std::size_t>(index)];
+  if (index % 17 == 0) entry.green = static_cast<std::uint8_t>(entry.green ^ 1);
+  return entry;
+}
+
 class NearestColourTableTest : public testing::TestWithParam<TableCase> {};
 
 TEST_P(NearestColourTableTest, SearchAndScanMatchThePlainScan) {
@@ -173,12 +207,75 @@ INSTANTIATE_TEST_SUITE_P(
                   [](int index, Random& random) {
                     return Colour(index % 32 * 8 + random.Below(2) * 7,
                                   index / 32 * 32 + random.Below(2) * 7, random.Below(32) * 8);
-                  }}),
+                  }},
+        TableCase{"OnCellEdges256", 256, OnCellEdges}, TableCase{"FewColours256", 256, FewColours},
+        TableCase{"NearlyStandard256", 256, NearlyStandard}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
 TEST(NearestColourSearchTest, EveryColourMatchesThePlainScanForARandomFullTable) {
   const std::vector<Pixel> table = MakeTable(TableCase{"Random256", 256, AnyEntry});
   EXPECT_EQ(WrongAnswersForEveryColour(table), 0);
+}
+
+// Tables whose cells hold more entries than a vector group, ties between repeated colours, entries
+// on cell edges, and one entry short of the standard table's grid.
+TEST(NearestColourSearchTest, EveryColourMatchesThePlainScanForStructuredTables) {
+  const TableCase tables[] = {
+      {"Cluster256", 256,
+       [](int, Random& random) {
+         return Colour(100 + random.Below(8), 50 + random.Below(8), 200 + random.Below(8));
+       }},
+      {"Grey256", 256, [](int index, Random&) { return Colour(index, index, index); }},
+      {"OnCellEdges256", 256, OnCellEdges},
+      {"FewColours256", 256, FewColours},
+      {"NearlyStandard256", 256, NearlyStandard},
+      {"Random16", 16, AnyEntry}};
+  for (const TableCase& table : tables) {
+    EXPECT_EQ(WrongAnswersForEveryColour(MakeTable(table)), 0) << table.name;
+  }
+}
+
+// Groups of random entries, of extreme levels (the largest distances) and of equal colours under
+// different indices, searched by every vector search this machine runs.
+TEST(NearestColourGroupsTest, EverySearchOfThisMachineFindsTheLeastDistanceThenIndex) {
+  Random random(11);
+  const auto level = [&random](int kind) {
+    return kind == 0 ? random.Below(256) : kind == 1 ? random.Below(2) * 255 : 40 + random.Below(2);
+  };
+  int count = 0;
+  const GroupSearch* searches = GroupSearchesOfThisMachine(count);
+  int wrong = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int kind = round % 3;
+    std::vector<CandidateGroup> groups(static_cast<std::size_t>(1 + round % 4));
+    std::vector<Pixel> entries;
+    for (CandidateGroup& group : groups) {
+      for (int k = 0; k < kGroupEntries; ++k) {
+        const Pixel entry = Colour(level(kind), level(kind), level(kind));
+        group.blue[k] = entry.blue;
+        group.green[k] = entry.green;
+        group.red[k] = entry.red;
+        group.index[k] = static_cast<std::uint8_t>(random.Below(256));
+        entries.push_back(entry);
+      }
+    }
+    const Pixel colour = Colour(level(kind), level(kind), level(kind));
+    int bestDistance = 999999;
+    int expected = 256;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const int distance = SquaredDistance(entries[k], colour);
+      const int index = groups[k / kGroupEntries].index[k % kGroupEntries];
+      if (distance < bestDistance || (distance == bestDistance && index < expected)) {
+        bestDistance = distance;
+        expected = index;
+      }
+    }
+    for (int s = 0; s < count; ++s) {
+      if (searches[s](groups.data(), static_cast<int>(groups.size()), colour) != expected) ++wrong;
+    }
+  }
+  EXPECT_GE(count, 1);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(NearestColourSearchTest, FollowsATableChangedInPlace) {

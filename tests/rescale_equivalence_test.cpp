@@ -1,7 +1,7 @@
 // Rescale against a plain implementation of the bilinear formula written here pixel by pixel:
 // clamped reads from an untouched copy, the weights and sums in their exact order, and the edge
 // passes and corner as separate steps. Every byte of the result must agree, for shrinking and
-// growing, odd and even sides, thin images and every mode.
+// growing, odd and even sides, thin images, every mode and every thread count.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,41 +130,56 @@ struct EquivalenceCase {
   int n;
 };
 
-TEST(RescaleEquivalenceTest, EveryByteMatchesThePlainFormula) {
+int DifferingPixels(const RasterImage& image, const std::vector<Pixel>& expected) {
+  int wrong = 0;
+  for (int x = 0; x < image.Width(); ++x) {
+    for (int y = 0; y < image.Height(); ++y) {
+      const Pixel& got = image.PixelAt(x, y);
+      const Pixel& want =
+          expected[static_cast<std::size_t>(x) * static_cast<std::size_t>(image.Height()) +
+                   static_cast<std::size_t>(y)];
+      if (got.blue != want.blue || got.green != want.green || got.red != want.red ||
+          got.alpha != want.alpha) {
+        ++wrong;
+      }
+    }
+  }
+  return wrong;
+}
+
+// Sides with tails of every length after whole vectors, bands of many rows and of a few, and
+// results of one row or column; each rescaled without threads and over several, also over more
+// threads than the result has rows.
+TEST(RescaleEquivalenceTest, EveryByteMatchesThePlainFormulaForEveryThreadCount) {
   const EquivalenceCase cases[] = {
       {1, 1, 'P', 300},     {1, 9, 'P', 200},      {9, 1, 'P', 250},    {2, 2, 'W', 6},
       {5, 3, 'P', 150},     {37, 23, 'P', 50},     {37, 23, 'P', 200},  {37, 23, 'P', 33},
       {64, 48, 'W', 1},     {64, 48, 'H', 1},      {101, 67, 'F', 360}, {101, 67, 'W', 100},
       {640, 480, 'P', 50},  {640, 480, 'P', 200},  {640, 480, 'P', 10}, {333, 777, 'H', 1023},
       {700, 3, 'P', 170},   {3, 700, 'P', 170},    {4, 5000, 'P', 10},  {6, 3001, 'H', 700},
-      {1200, 600, 'P', 75}, {257, 1031, 'W', 129},
+      {1200, 600, 'P', 75}, {257, 1031, 'W', 129}, {7, 10, 'H', 6},     {7, 10, 'H', 7},
+      {7, 10, 'H', 8},      {3, 1100, 'H', 1029},
   };
   std::uint32_t seed = 1;
   for (const EquivalenceCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " " << c.mode << " " << c.n);
-    RasterImage image;
-    ASSERT_TRUE(image.Resize(c.width, c.height));
-    Paint(image, seed++);
-    const RasterImage source(image);
+    RasterImage original;
+    ASSERT_TRUE(original.Resize(c.width, c.height));
+    Paint(original, seed++);
+    const RasterImage source(original);
     const Size to = ReferenceSize(c.mode, c.n, Size{c.width, c.height});
     const std::vector<Pixel> expected = ReferenceRescale(source, to);
-    ASSERT_TRUE(Rescale(image, c.mode, c.n));
-    ASSERT_EQ(image.Width(), to.width);
-    ASSERT_EQ(image.Height(), to.height);
-    int wrong = 0;
-    for (int x = 0; x < to.width; ++x) {
-      for (int y = 0; y < to.height; ++y) {
-        const Pixel& got = image.PixelAt(x, y);
-        const Pixel& want =
-            expected[static_cast<std::size_t>(x) * static_cast<std::size_t>(to.height) +
-                     static_cast<std::size_t>(y)];
-        if (got.blue != want.blue || got.green != want.green || got.red != want.red ||
-            got.alpha != want.alpha) {
-          ++wrong;
-        }
-      }
+    for (int threads : {0, 1, 2, 3, 7, to.height + 3}) {
+      SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " " << c.mode << " " << c.n
+                                      << " on " << threads << " threads");
+      RasterImage image(original);
+      ASSERT_TRUE(Rescale(image, c.mode, c.n, threads));
+      ASSERT_EQ(image.Width(), to.width);
+      ASSERT_EQ(image.Height(), to.height);
+      EXPECT_EQ(DifferingPixels(image, expected), 0);
     }
-    EXPECT_EQ(wrong, 0);
+    RasterImage image(original);
+    ASSERT_TRUE(Rescale(image, c.mode, c.n));
+    EXPECT_EQ(DifferingPixels(image, expected), 0) << "without a thread count";
   }
 }
 

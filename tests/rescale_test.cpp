@@ -2,6 +2,7 @@
 // the edge passes, the corner's alpha, refusals and the copy's effect on the resolution.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "bwshade/image.h"
@@ -263,6 +264,21 @@ TEST(RescaleTest, OnePixelResultIsTheOldBottomRightPixel) {
   Quad expected = PixelBytes(test::PositionPixel(4, 2));
   expected[3] = 33;
   EXPECT_EQ(PixelBytes(image.PixelAt(0, 0)), expected);
+}
+
+// A 1 x 1 image holds its pixel inside itself: growing from one and shrinking to one hand storage
+// between the image and the result without either keeping the other's inner pixel.
+TEST(RescaleTest, OnePixelImagesGrowAndShrinkThroughStorageOfTheirOwn) {
+  RasterImage image;
+  image.PixelAt(0, 0) = Pixel{10, 20, 30, 0};
+  ASSERT_TRUE(Rescale(image, 'P', 300));
+  ASSERT_EQ(image.Width(), 3);
+  RasterImage moved(std::move(image));
+  EXPECT_EQ(PixelBytes(moved.PixelAt(2, 2)), (Quad{10, 20, 30, 0}));
+  ASSERT_TRUE(Rescale(moved, 'W', 1));
+  ASSERT_EQ(moved.Height(), 1);
+  RasterImage copy(static_cast<const RasterImage&>(moved));
+  EXPECT_EQ(PixelBytes(copy.PixelAt(0, 0)), PixelBytes(moved.PixelAt(0, 0)));
 }
 
 TEST(RescaleTest, IndexedImageIsResampledFromItsColoursTo24Bits) {

@@ -137,16 +137,105 @@ TEST(ResourceLimitsTest, ExportOfHugeAnnouncedImageWritesOnePixelWithSmallMemory
   EXPECT_EQ(test::ReadFileBytes(output).size(), 58u);
 }
 
+// 54 header bytes and 12 of pixels that declare far more.
+Bytes DeclaringFile(std::int32_t width, std::int32_t height) {
+  BmpFields fields;
+  fields.biWidth = width;
+  fields.biHeight = height;
+  fields.pixels = Bytes(12, 0x40);
+  return BuildBmp(fields);
+}
+
+const BmpDialect kDialects[] = {BmpDialect::kStrict, BmpDialect::kCommonVariants};
+
+TEST(ResourceLimitsTest, CallersLimitRefusesTheBombBeforeAnyAllocation) {
+  const Bytes bomb = DeclaringFile(16384, 16384);
+  ASSERT_EQ(bomb.size(), 66u);
+  for (const BmpDialect dialect : kDialects) {
+    SCOPED_TRACE(dialect == BmpDialect::kStrict ? "strict" : "variants");
+    const LoadOptions options{dialect, std::int64_t{1} << 24};
+    LoadReport report;
+    const ChildOutcome outcome = RunInChild([&] {
+      RasterImage image;
+      return image.LoadFromMemory(bomb.data(), bomb.size(), report, options) ||
+             report.outcome != LoadOutcome::kTooLarge;
+    });
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_FALSE(outcome.result);
+    EXPECT_LT(outcome.peakGrowthKiB, 16 * 1024);
+    RasterImage image;
+    EXPECT_FALSE(image.LoadFromMemory(bomb.data(), bomb.size(), report, options));
+    EXPECT_EQ(report.outcome, LoadOutcome::kTooLarge);
+    EXPECT_EQ(report.dialect, dialect);
+  }
+}
+
+// A declared row of 200 MB behind 12 bytes of data: the load takes the picture's own storage
+// (4 bytes a pixel) and little more, no stored row and no second row of pixels. A part row
+// counts for nothing, so the row is white.
+TEST(ResourceLimitsTest, DeclaredRowFarBeyondTheDataCostsOnlyThePicturesStorage) {
+  const std::int32_t width = 67108863;
+  const Bytes file = DeclaringFile(width, 1);
+  const long pictureKiB = static_cast<long>(std::int64_t{width} * 4 / 1024);
+  for (const BmpDialect dialect : kDialects) {
+    SCOPED_TRACE(dialect == BmpDialect::kStrict ? "strict" : "variants");
+    const ChildOutcome outcome = RunInChild([&] {
+      RasterImage image;
+      LoadReport report;
+      return image.LoadFromMemory(file.data(), file.size(), report, LoadOptions{dialect}) &&
+             report.outcome == LoadOutcome::kRowsCutShort && image.Width() == width &&
+             image.PixelAt(0, 0).red == 255 && image.PixelAt(width - 1, 0).alpha == 0;
+    });
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_TRUE(outcome.result);
+    // A quarter more leaves room for a sanitizer's shadow memory, not for a second row.
+    EXPECT_LT(outcome.peakGrowthKiB, pictureKiB + pictureKiB / 4);
+  }
+}
+
+struct LimitCase {
+  std::int64_t maxPixels;
+  int width;
+  int height;
+  bool loads;
+};
+
+// The limit counts pixels; below 1 it is 1, above the library's it is the library's.
+TEST(ResourceLimitsTest, CallersLimitIsClampedToTheLibrarysRange) {
+  const LimitCase cases[] = {{6, 3, 2, true},
+                             {5, 3, 2, false},
+                             {1, 1, 1, true},
+                             {1, 2, 1, false},
+                             {0, 1, 1, true},
+                             {0, 2, 1, false},
+                             {INT64_MIN, 1, 1, true},
+                             {INT64_MIN, 1, 2, false},
+                             {INT64_MAX, 16384, 16384, true},
+                             {INT64_MAX, 16385, 16384, false}};
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxPixels) + " for " + std::to_string(c.width) + " x " +
+                 std::to_string(c.height));
+    const Bytes file = DeclaringFile(c.width, c.height);
+    for (const BmpDialect dialect : kDialects) {
+      const LoadOptions options{dialect, c.maxPixels};
+      const LoadReport inspected = InspectBmpMemory(file.data(), file.size(), options);
+      EXPECT_EQ(inspected.outcome == LoadOutcome::kTooLarge, !c.loads);
+      if (c.width * std::int64_t{c.height} > 1 << 24) continue;  // loading would take too long
+      RasterImage image;
+      LoadReport report;
+      EXPECT_EQ(image.LoadFromMemory(file.data(), file.size(), report, options), c.loads);
+      EXPECT_EQ(report.outcome == LoadOutcome::kTooLarge, !c.loads);
+    }
+  }
+}
+
 // A 66-byte file announcing one 24-bit row of 2^26 - 1 pixels (within the size limit) holds four
 // of them: the export writes the whole white row, but holds no more than a few pieces of it.
 TEST(ResourceLimitsTest, ExportOfAHugeRowTheFileDoesNotHoldWritesItWithSmallMemory) {
   constexpr std::int32_t kWidth = (1 << 26) - 1;
   constexpr std::uintmax_t kRowBytes = (3 * std::uintmax_t{kWidth} + 3) / 4 * 4;
   ScratchDirectory scratch;
-  BmpFields fields;
-  fields.biWidth = kWidth;
-  fields.pixels = Bytes(12, 0x10);
-  const Bytes file = BuildBmp(fields);
+  const Bytes file = DeclaringFile(kWidth, 1);
   ASSERT_EQ(file.size(), 66u);
   const std::string input = scratch.Write("wide.bmp", file);
   const std::string output = scratch.File("out.bmp");

@@ -53,11 +53,8 @@ std::string NameForTest(const testing::TestParamInfo<std::string>& info) {
 const std::map<std::string, LoadOutcome>& Refusals() {
   static const std::map<std::string, LoadOutcome> refusals = {
       {"bmpsuite/q/pal1huffmsb.bmp", LoadOutcome::kUnsupportedCompression},  // Huffman 1-D
-      {"bmpsuite/q/pal2.bmp", LoadOutcome::kUnsupportedBitCount},
-      {"bmpsuite/q/pal2color.bmp", LoadOutcome::kUnsupportedBitCount},
       {"bmpsuite/q/rgb24jpeg.bmp", LoadOutcome::kUnsupportedCompression},
       {"bmpsuite/q/rgb24png.bmp", LoadOutcome::kUnsupportedCompression},
-      {"bmpsuite/q/rgb24rle24.bmp", LoadOutcome::kUnsupportedCompression},  // OS/2 RLE24
       {"bmpsuite/q/rgba64.bmp", LoadOutcome::kUnsupportedBitCount},
   };
   return refusals;

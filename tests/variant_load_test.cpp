@@ -25,6 +25,8 @@ using test::Bytes;
 using test::Quad;
 
 constexpr Quad kWhite{255, 255, 255, 0};
+// What RLE24 pixels that a jump or an end of line passes over take.
+constexpr Quad kBlack{0, 0, 0, 0};
 
 // Colour-table entry i of the fixtures, as a loaded pixel shows it.
 Quad Entry(int i) { return Quad{16 * i + 1, 16 * i + 2, 16 * i + 3, 0}; }
@@ -219,9 +221,42 @@ std::vector<VariantCase> VariantCases() {
        Indexed({{1, 0}})},
       {"clr_used_shorter_than_the_depth", WindowsFile({3, 1, 8, 0}, Table(2), {0, 1, 2, 0}, 40, 2),
        8, Indexed({{0, 1, W}})},
+      {"two_bits_behind_a_windows_header_into_4_bits",
+       WindowsFile({5, 2, 2, 0}, Table(4), {0xE4, 0xC0, 0, 0, 0x1B, 0x40, 0, 0}), 4,
+       Indexed({{0, 1, 2, 3, 1}, {3, 2, 1, 0, 3}})},
+      {"two_bits_behind_an_os2_1x_header", Os2CoreFile(3, 1, 2, 4, {0x6C, 0, 0, 0}), 4,
+       Indexed({{1, 2, 3}})},
+      {"two_bits_behind_an_os2_2x_header", Os2ShortHeaderFile(2, 1, 2, 4, {0xC0, 0, 0, 0}), 4,
+       Indexed({{3, 0}})},
+      {"two_bits_with_a_short_table", WindowsFile({4, 1, 2, 0}, Table(2), {0x1B, 0, 0, 0}, 40, 2),
+       4, Indexed({{0, 1, W, W}})},
+      {"os2_rle24_runs_absolute_end_of_line_delta_and_end",
+       WindowsFile({3, 3, 24, 4}, Bytes(24, 0), {2,  1,  2, 3, 0, 0, 0, 3, 4, 5, 6,  7,  8,  9, 10,
+                                                 11, 12, 0, 0, 0, 0, 2, 1, 0, 1, 13, 14, 15, 0, 1},
+                   64),
+       24,
+       Rows{{kBlack, Quad{13, 14, 15, 0}, kBlack},
+            {Quad{4, 5, 6, 0}, Quad{7, 8, 9, 0}, Quad{10, 11, 12, 0}},
+            {Quad{1, 2, 3, 0}, Quad{1, 2, 3, 0}, kBlack}}},
+      {"os2_rle24_data_ends_inside_a_run",
+       WindowsFile({2, 2, 24, 4}, Bytes(24, 0), {2, 1, 2, 3, 0, 0, 1, 9}, 64), 24,
+       Rows{{kWhite, kWhite}, {Quad{1, 2, 3, 0}, Quad{1, 2, 3, 0}}}, LoadOutcome::kRowsCutShort, 1},
       {"clr_used_beyond_the_depth_is_skipped",
        WindowsFile({2, 1, 1, 0}, Table(3), {0x40, 0, 0, 0}, 40, 3), 1, Indexed({{0, 1}})},
   };
+}
+
+// A 4-bit image holds a two-bit file's four colours; its other twelve entries are white, alpha 0.
+TEST(VariantTwoBitTest, TheImageTableHoldsTheFilesFourColours) {
+  const Bytes file = WindowsFile({1, 1, 2, 0}, Table(4), {0xC0, 0, 0, 0});
+  RasterImage image;
+  LoadReport report;
+  ASSERT_TRUE(image.LoadFromMemory(file.data(), file.size(), report, BmpDialect::kCommonVariants));
+  EXPECT_EQ(report.bitCount, 2);
+  ASSERT_EQ(image.BitDepth(), 4);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(test::PixelBytes(image.PaletteEntry(i)), i < 4 ? Entry(i) : kWhite) << i;
+  }
 }
 
 class VariantLoadTest : public testing::TestWithParam<VariantCase> {};
@@ -284,8 +319,10 @@ std::vector<RefusalCase> RefusalCases() {
        "embedded PNG images are not read"},
       {"os2_huffman_1d", WindowsFile({1, 1, 1, 3}, Bytes(24, 0), pixel, 64),
        LoadOutcome::kUnsupportedCompression, "Huffman 1-D"},
-      {"os2_rle24", WindowsFile({1, 1, 24, 4}, Bytes(24, 0), pixel, 64),
-       LoadOutcome::kUnsupportedCompression, "RLE24"},
+      {"rle24_behind_a_windows_header", WindowsFile({1, 1, 24, 4}, {}, pixel),
+       LoadOutcome::kUnsupportedCompression, "embedded JPEG images are not read"},
+      {"os2_rle24_at_8_bits", WindowsFile({1, 1, 8, 4}, Bytes(24, 0), pixel, 64),
+       LoadOutcome::kUnsupportedCompression, "RLE24 at 8 bits"},
       {"cmyk", WindowsFile({1, 1, 32, 11}, {}, pixel), LoadOutcome::kUnsupportedCompression,
        "CMYK"},
       {"rle8_at_4_bits", WindowsFile({1, 1, 4, 1}, Table(16), pixel),
@@ -297,8 +334,10 @@ std::vector<RefusalCase> RefusalCases() {
       {"bit_fields_with_a_gap_in_a_mask",
        WindowsFile({1, 1, 32, 3}, Masks({0x00FF00FF, 0x0000FF00, 0}), pixel),
        LoadOutcome::kUnsupportedCompression, "bit fields"},
-      {"two_bits", WindowsFile({1, 1, 2, 0}, Table(4), pixel), LoadOutcome::kUnsupportedBitCount,
-       "2 bits per pixel"},
+      {"three_bits", WindowsFile({1, 1, 3, 0}, Table(8), pixel), LoadOutcome::kUnsupportedBitCount,
+       "3 bits per pixel"},
+      {"two_bits_run_length_coded", WindowsFile({1, 1, 2, 1}, Table(4), pixel),
+       LoadOutcome::kUnsupportedCompression, "RLE8 at 2 bits"},
       {"sixty_four_bits", WindowsFile({1, 1, 64, 0}, {}, Bytes(8, 0)),
        LoadOutcome::kUnsupportedBitCount, "64 bits per pixel"},
       {"header_of_66_bytes", WindowsFile({1, 1, 24, 0}, Bytes(26, 0), pixel, 66),

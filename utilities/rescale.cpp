@@ -1,7 +1,8 @@
 // Bilinear resampling in place. The arithmetic of every pixel is fixed to the last bit; only the
 // way the source is walked is free, so it goes column by column through bands of target rows,
-// with each band's row positions worked out once, and the larger of the old and the new picture
-// is never copied.
+// with each band's row positions worked out once, and computes several pixels of a column at a
+// time, each lane of a vector doing one pixel's operations in their written order. The result is
+// built in storage of its own, read straight from the image, and then handed over.
 #include "bwshade/rescale.h"
 
 #include <algorithm>
@@ -9,9 +10,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <exception>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "bmp/size_arithmetic.h"
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>  // declares GCC's AVX conversion for a function of that target
+#endif
+#include "image/storage_access.h"
 
 namespace bwshade {
 namespace {
@@ -100,50 +109,88 @@ struct Job {
   Size to;
 };
 
-// A band of target rows whose positions are worked out once for all columns. It reaches over at
-// most kBandSourceRows source rows, whose channels are turned into doubles once per source column
-// and band, so that the arithmetic below reads plain arrays.
-constexpr int kBandRows = 512;
-constexpr int kBandSourceRows = 1024;
-enum Channel { kBlue, kGreen, kRed, kChannels };
+// Four pixels of a column at once. GCC and Clang give vectors of doubles whose operations are
+// the scalar ones lane by lane (SSE2 or AVX2 on x86-64, NEON on AArch64, scalar code elsewhere);
+// other compilers do one pixel at a time.
+#if defined(__GNUC__)
+constexpr int kLanes = 4;
+typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
+typedef std::int32_t LaneInts __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+#define BWSHADE_INLINE inline __attribute__((always_inline))
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored as packed lanes");
+// Exact: every byte is a double as it is; truncation toward zero as static_cast<int> does.
+struct PlainConversion {
+  static BWSHADE_INLINE void ToDoubles(LaneInts levels, Lanes& doubles) {
+    doubles = __builtin_convertvector(levels, Lanes);
+  }
+};
+BWSHADE_INLINE LaneInts Truncated(const Lanes& sums) {
+  return __builtin_convertvector(sums, LaneInts);
+}
+#else
+constexpr int kLanes = 1;
+typedef double Lanes;
+typedef std::int32_t LaneInts;
+#define BWSHADE_INLINE inline
+struct PlainConversion {
+  static void ToDoubles(LaneInts levels, Lanes& doubles) { doubles = static_cast<Lanes>(levels); }
+};
+inline LaneInts Truncated(const Lanes& sums) { return static_cast<LaneInts>(sums); }
+#endif
+
+// A band of target rows whose positions are worked out once for all columns; its arrays run on
+// to a whole number of lanes, the extra rows sampling source row lowSourceRow at fraction 0.
+constexpr int kBandRows = 2048;
+static_assert(kBandRows % kLanes == 0, "a band holds whole vectors");
 
 struct Band {
   int firstRow = 0;  // target row of the band's first row
   int rowCount = 0;
   int lowSourceRow = 0;  // source row of index 0 in first and second
-  int sourceRowCount = 0;
   int first[kBandRows];  // the neighbour rows, counted from lowSourceRow
   int second[kBandRows];
   double fraction[kBandRows];
 };
 
-// Target rows from firstRow on, as many as kBandRows and kBandSourceRows allow (at least one).
-void LayOutBand(const Job& job, int firstRow, int lastRow, Band& band) {
+int WholeLanes(int count) { return (count + kLanes - 1) / kLanes * kLanes; }
+
+// Target rows firstRow to endRow - 1, as many as kBandRows allows.
+void LayOutBand(const Job& job, int firstRow, int endRow, Band& band) {
   band.firstRow = firstRow;
   band.lowSourceRow = SampleAt(firstRow, job.from.height, job.to.height).first;
-  band.rowCount = 0;
-  for (int row = firstRow; row < lastRow && band.rowCount < kBandRows; ++row) {
-    const Sample down = SampleAt(row, job.from.height, job.to.height);
-    if (band.rowCount > 0 && down.second - band.lowSourceRow >= kBandSourceRows) break;
-    band.first[band.rowCount] = down.first - band.lowSourceRow;
-    band.second[band.rowCount] = down.second - band.lowSourceRow;
-    band.fraction[band.rowCount] = down.fraction;
-    band.sourceRowCount = down.second - band.lowSourceRow + 1;
-    ++band.rowCount;
+  band.rowCount = std::min(endRow - firstRow, kBandRows);
+  for (int k = 0; k < band.rowCount; ++k) {
+    const Sample down = SampleAt(firstRow + k, job.from.height, job.to.height);
+    band.first[k] = down.first - band.lowSourceRow;
+    band.second[k] = down.second - band.lowSourceRow;
+    band.fraction[k] = down.fraction;
+  }
+  for (int k = band.rowCount; k < WholeLanes(band.rowCount); ++k) {
+    band.first[k] = band.second[k] = 0;
+    band.fraction[k] = 0.0;
   }
 }
 
-// One source column's channels over the band's source rows, as doubles.
-struct ColumnChannels {
+// A pixel as the lanes read it, blue in the low byte, then green and red, alpha cleared: the
+// pixel's own bytes on the little-endian targets.
+std::int32_t Packed(const Pixel& pixel) {
+  std::int32_t levels;
+  std::memcpy(&levels, &pixel, sizeof levels);
+  return levels & 0xffffff;
+}
+
+// One source column's pixels at the band's upper and lower neighbour rows, row by target row, so
+// that the lanes read them in order.
+struct ColumnNeighbours {
   int column = -1;
-  double level[kChannels][kBandSourceRows];
+  alignas(32) std::int32_t upper[kBandRows];
+  alignas(32) std::int32_t lower[kBandRows];
 
   void Load(const RasterImage& source, int sourceColumn, const Band& band) {
     const Pixel* pixels = source.ColumnPixels(sourceColumn) + band.lowSourceRow;
-    for (int y = 0; y < band.sourceRowCount; ++y) {
-      level[kBlue][y] = pixels[y].blue;
-      level[kGreen][y] = pixels[y].green;
-      level[kRed][y] = pixels[y].red;
+    for (int k = 0; k < WholeLanes(band.rowCount); ++k) {
+      upper[k] = Packed(pixels[band.first[k]]);
+      lower[k] = Packed(pixels[band.second[k]]);
     }
     column = sourceColumn;
   }
@@ -152,9 +199,9 @@ struct ColumnChannels {
 // The two source columns a target column blends; neighbouring target columns share columns, so
 // each is loaded once.
 struct ColumnPair {
-  ColumnChannels buffers[2];
-  ColumnChannels* left = &buffers[0];
-  ColumnChannels* right = &buffers[1];
+  ColumnNeighbours buffers[2];
+  ColumnNeighbours* left = &buffers[0];
+  ColumnNeighbours* right = &buffers[1];
 
   void Forget() { left->column = right->column = -1; }
   void Fetch(const RasterImage& source, const Sample& across, const Band& band) {
@@ -164,33 +211,142 @@ struct ColumnPair {
   }
 };
 
-// Every pixel's weights and sums exactly as written, one operation after another. Red and green
-// add their terms in one order, blue in its own; the last bit of a sum depends on it and
+template <typename T>
+BWSHADE_INLINE void LoadLanes(const void* from, T& lanes) {
+  std::memcpy(&lanes, from, sizeof lanes);
+}
+
+// The channels of kLanes packed pixels as doubles.
+template <typename Conversion>
+struct ChannelLanes {
+  Lanes blue, green, red;
+
+  BWSHADE_INLINE explicit ChannelLanes(const std::int32_t* packed) {
+    LaneInts levels;
+    LoadLanes(packed, levels);
+    Conversion::ToDoubles(levels & 0xff, blue);
+    Conversion::ToDoubles((levels >> 8) & 0xff, green);
+    Conversion::ToDoubles((levels >> 16) & 0xff, red);
+  }
+};
+
+// The neighbours of kLanes pixels of a target column, as doubles: P00 and P10 from the upper row
+// of the left and right source column, P01 and P11 from the lower.
+template <typename Conversion>
+struct Neighbours {
+  ChannelLanes<Conversion> p00, p10, p01, p11;
+
+  BWSHADE_INLINE Neighbours(const ColumnPair& pair, int k)
+      : p00(pair.left->upper + k),
+        p10(pair.right->upper + k),
+        p01(pair.left->lower + k),
+        p11(pair.right->lower + k) {}
+};
+
+// kLanes pixels' weights and sums exactly as written, one operation after another. Red and
+// green add their terms in one order, blue in its own; the last bit of a sum depends on it and
 // truncation makes that bit visible.
-void FillInteriorSpan(const ColumnPair& pair, double tx, const Band& band, Pixel* out) {
+template <typename Conversion>
+BWSHADE_INLINE LaneInts BlendLanes(const Neighbours<Conversion>& p, double tx, const Lanes& ty) {
   const double restX = 1.0 - tx;
-  const ColumnChannels& left = *pair.left;
-  const ColumnChannels& right = *pair.right;
-  for (int k = 0; k < band.rowCount; ++k) {
-    const int f = band.first[k];
-    const int s = band.second[k];
-    const double ty = band.fraction[k];
-    const double w11 = tx * ty;
-    const double w00 = (restX - ty) + w11;
-    const double w01 = ty - w11;
-    const double w10 = tx - w11;
-    const double red =
-        ((right.level[kRed][f] * w10 + left.level[kRed][s] * w01) + right.level[kRed][s] * w11) +
-        left.level[kRed][f] * w00;
-    const double green = ((right.level[kGreen][f] * w10 + left.level[kGreen][s] * w01) +
-                          right.level[kGreen][s] * w11) +
-                         left.level[kGreen][f] * w00;
-    const double blue =
-        ((right.level[kBlue][s] * w11 + left.level[kBlue][f] * w00) + right.level[kBlue][f] * w10) +
-        left.level[kBlue][s] * w01;
-    out[k] = Pixel{Level(blue), Level(green), Level(red), 0};
+  const Lanes w11 = tx * ty;
+  const Lanes w00 = (restX - ty) + w11;
+  const Lanes w01 = ty - w11;
+  const Lanes w10 = tx - w11;
+  const Lanes red = ((p.p10.red * w10 + p.p01.red * w01) + p.p11.red * w11) + p.p00.red * w00;
+  const Lanes green =
+      ((p.p10.green * w10 + p.p01.green * w01) + p.p11.green * w11) + p.p00.green * w00;
+  const Lanes blue = ((p.p11.blue * w11 + p.p00.blue * w00) + p.p10.blue * w10) + p.p01.blue * w01;
+  return Truncated(blue) | Truncated(green) << 8 | Truncated(red) << 16;
+}
+
+// Up to two target columns between the same two source columns: a doubling gives pairs of them,
+// which then convert their neighbours once.
+constexpr int kMostSharingColumns = 2;
+
+struct TargetColumns {
+  int count = 0;
+  double tx[kMostSharingColumns];
+  Pixel* out[kMostSharingColumns];
+};
+
+// Rows k to k + kLanes - 1 of every target column, of which count rows are stored (packed levels
+// are the bytes of a pixel with alpha 0 on the little-endian targets).
+template <typename Conversion, int kColumns>
+BWSHADE_INLINE void FillLanes(const ColumnPair& pair, const TargetColumns& targets,
+                              const double* fraction, int k, int count) {
+  const Neighbours<Conversion> neighbours(pair, k);
+  Lanes ty;
+  LoadLanes(fraction + k, ty);
+  for (int c = 0; c < kColumns; ++c) {
+    const LaneInts packed = BlendLanes(neighbours, targets.tx[c], ty);
+    std::memcpy(targets.out[c] + k, &packed, static_cast<std::size_t>(count) * sizeof(Pixel));
   }
 }
+
+template <typename Conversion, int kColumns>
+BWSHADE_INLINE void FillSpansOf(const ColumnPair& pair, const TargetColumns& targets,
+                                const Band& band) {
+  const int wholeLanes = band.rowCount / kLanes * kLanes;
+  for (int k = 0; k < wholeLanes; k += kLanes) {
+    FillLanes<Conversion, kColumns>(pair, targets, band.fraction, k, kLanes);
+  }
+  if (wholeLanes < band.rowCount) {
+    FillLanes<Conversion, kColumns>(pair, targets, band.fraction, wholeLanes,
+                                    band.rowCount - wholeLanes);
+  }
+}
+
+template <typename Conversion>
+BWSHADE_INLINE void FillInteriorSpansWith(const ColumnPair& pair, const TargetColumns& targets,
+                                          const Band& band) {
+  if (targets.count == 2) {
+    FillSpansOf<Conversion, 2>(pair, targets, band);
+  } else {
+    FillSpansOf<Conversion, 1>(pair, targets, band);
+  }
+}
+
+typedef void (*SpanFiller)(const ColumnPair&, const TargetColumns&, const Band&);
+
+void FillInteriorSpans(const ColumnPair& pair, const TargetColumns& targets, const Band& band) {
+  FillInteriorSpansWith<PlainConversion>(pair, targets, band);
+}
+
+// The same instructions' AVX2 forms where the processor has them: the same operations on twice
+// as many lanes per instruction, and still no fused multiply-add.
+#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__clang__)
+using WideConversion = PlainConversion;
+#else
+// GCC 12 converts four integers in two halves even where AVX does it in one instruction.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // inlined into the AVX2 function alone
+struct WideConversion {
+  static BWSHADE_INLINE void ToDoubles(LaneInts levels, Lanes& doubles) {
+    doubles = __builtin_ia32_cvtdq2pd256(levels);
+  }
+};
+#pragma GCC diagnostic pop
+#endif
+
+__attribute__((target("avx2"))) void FillInteriorSpansAvx2(const ColumnPair& pair,
+                                                           const TargetColumns& targets,
+                                                           const Band& band) {
+  FillInteriorSpansWith<WideConversion>(pair, targets, band);
+}
+
+SpanFiller ChooseSpanFiller() {
+  // Static initialisers may run before the runtime has read the processor's features.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? FillInteriorSpansAvx2 : FillInteriorSpans;
+}
+#else
+SpanFiller ChooseSpanFiller() { return FillInteriorSpans; }
+#endif
+
+// Chosen once, when the library is loaded.
+const SpanFiller kFillInteriorSpans = ChooseSpanFiller();
 
 void FillLastColumnSpan(const Job& job, const Band& band) {
   const Pixel* last = job.source.ColumnPixels(job.from.width - 1) + band.lowSourceRow;
@@ -200,22 +356,62 @@ void FillLastColumnSpan(const Job& job, const Band& band) {
   }
 }
 
-// Every row but the last: the interior columns, then the last column from the source's last.
-void FillUpperRows(const Job& job) {
+// Interior target column `column`, and the next one when it blends the same source columns.
+void GatherTargetColumns(const Job& job, int column, const Sample& across, const Band& band,
+                         TargetColumns& targets) {
+  targets.count = 0;
+  for (int c = column; c < job.to.width - 1 && targets.count < kMostSharingColumns; ++c) {
+    const Sample next = c == column ? across : SampleAt(c, job.from.width, job.to.width);
+    if (next.first != across.first || next.second != across.second) break;
+    targets.tx[targets.count] = next.fraction;
+    targets.out[targets.count] = job.target.ColumnPixels(c) + band.firstRow;
+    ++targets.count;
+  }
+}
+
+// Target rows firstRow to endRow - 1, all above the last: the interior columns, then the last
+// column from the source's last.
+void FillUpperRows(const Job& job, int firstRow, int endRow) {
   Band band;
   ColumnPair pair;
-  const int upperRows = job.to.height - 1;
-  for (int firstRow = 0; firstRow < upperRows; firstRow += band.rowCount) {
-    LayOutBand(job, firstRow, upperRows, band);
+  TargetColumns targets;
+  for (int row = firstRow; row < endRow; row += band.rowCount) {
+    LayOutBand(job, row, endRow, band);
     pair.Forget();
-    for (int column = 0; column < job.to.width - 1; ++column) {
+    for (int column = 0; column < job.to.width - 1; column += targets.count) {
       const Sample across = SampleAt(column, job.from.width, job.to.width);
       pair.Fetch(job.source, across, band);
-      FillInteriorSpan(pair, across.fraction, band,
-                       job.target.ColumnPixels(column) + band.firstRow);
+      GatherTargetColumns(job, column, across, band, targets);
+      kFillInteriorSpans(pair, targets, band);
     }
     FillLastColumnSpan(job, band);
   }
+}
+
+// More threads than this would only wait for one another.
+constexpr int kMostThreads = 64;
+
+// The rows above the last in `parts` consecutive runs, all but the first on threads of their
+// own. Where a thread cannot be started its run is done here, after the first.
+void FillUpperRowsInParts(const Job& job, int parts) {
+  const int upperRows = job.to.height - 1;
+  const auto partStart = [&](int part) {
+    return static_cast<int>(static_cast<long long>(upperRows) * part / parts);
+  };
+  std::vector<std::thread> workers;
+  try {
+    workers.reserve(static_cast<std::size_t>(parts - 1));
+    for (int part = 1; part < parts; ++part) {
+      workers.emplace_back(FillUpperRows, std::cref(job), partStart(part), partStart(part + 1));
+    }
+  } catch (const std::exception&) {
+    // Fewer threads than asked: the work is the same, only slower.
+  }
+  FillUpperRows(job, partStart(0), partStart(1));
+  for (int part = static_cast<int>(workers.size()) + 1; part < parts; ++part) {
+    FillUpperRows(job, partStart(part), partStart(part + 1));
+  }
+  for (std::thread& worker : workers) worker.join();
 }
 
 // The last row from the source's last, then the corner, which alone keeps its alpha.
@@ -232,57 +428,37 @@ void FillLastRow(const Job& job) {
       job.source.PixelAt(job.from.width - 1, sourceRow);
 }
 
-void Resample(const Job& job) {
-  FillUpperRows(job);
-  FillLastRow(job);
-}
-
-// Pixels of a size that IsStorableSize accepted, whose product therefore fits.
-std::size_t PixelCount(Size size) {
-  std::size_t count = 0;
-  MultiplySizes(static_cast<std::size_t>(size.width), static_cast<std::size_t>(size.height), count);
-  return count;
-}
-
-// Fewer new pixels than old: the result is worked out beside the image, which stays the source,
-// and then moved in, so the larger picture is never copied.
-bool ResampleBeside(RasterImage& image, Size from, Size to) {
-  RasterImage result;
-  if (!result.Resize(to.width, to.height)) return false;
-  Resample(Job{image, result, from, to});
-  if (!image.Resize(to.width, to.height)) return false;
-  image.ChangeBitDepth(24);
-  for (int x = 0; x < to.width; ++x) {
-    const Pixel* column = result.ColumnPixels(x);
-    std::copy(column, column + to.height, image.ColumnPixels(x));
+// Every target pixel is written exactly once, so the target needs no paint beforehand.
+void Resample(const Job& job, int threads) {
+  const int upperRows = job.to.height - 1;
+  const int parts = std::min({threads, upperRows, kMostThreads});
+  if (parts > 1) {
+    FillUpperRowsInParts(job, parts);
+  } else {
+    FillUpperRows(job, 0, upperRows);
   }
-  return true;
-}
-
-// At least as many new pixels as old: the old ones are copied aside and the image refilled.
-bool ResampleFromCopy(RasterImage& image, Size from, Size to) {
-  RasterImage source(image);
-  // A copy cut short for lack of storage would resample the wrong picture.
-  if (source.Width() != from.width || source.Height() != from.height) return false;
-  if (!image.Resize(to.width, to.height)) return false;
-  image.ChangeBitDepth(24);
-  Resample(Job{source, image, from, to});
-  return true;
+  FillLastRow(job);
 }
 
 }  // namespace
 
-bool Rescale(RasterImage& image, char mode, int n) {
+bool Rescale(RasterImage& image, char mode, int n) { return Rescale(image, mode, n, 1); }
+
+bool Rescale(RasterImage& image, char mode, int n, int threads) {
   const char upperMode = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
   // Copying an image reads its resolution in dots per inch, which sets an unset one to 3780.
-  // Every call has that effect, also when it refuses or needs no copy.
+  // Every call has that effect, also when it refuses; no copy is made, so it is done here.
   image.VerticalDpi();
   image.HorizontalDpi();
   const Size from{image.Width(), image.Height()};
   Size to{};
-  if (!TargetSize(upperMode, n, from, to) || !IsStorableSize(to.width, to.height)) return false;
-  return PixelCount(to) < PixelCount(from) ? ResampleBeside(image, from, to)
-                                           : ResampleFromCopy(image, from, to);
+  if (!TargetSize(upperMode, n, from, to)) return false;
+  RasterImage result;
+  if (!ImageStorageAccess::ReallocateUnpainted(result, to.width, to.height)) return false;
+  Resample(Job{image, result, from, to}, threads);
+  ImageStorageAccess::ExchangePixels(image, result);
+  image.ChangeBitDepth(24);
+  return true;
 }
 
 }  // namespace bwshade

@@ -62,7 +62,8 @@ struct InfoHeader {
 };
 
 // Reads itemCount items of itemSize bytes; false without reading once the end of the file has
-// been met, false when fewer items arrive or a count is negative.
+// been met, false when fewer items arrive or a count is negative, false for a null file or a null
+// buffer of a nonzero size.
 bool ReadChecked(void* buffer, int itemSize, int itemCount, std::FILE* file);
 
 // The file header of the file at path, read field by field. A file that cannot be opened gives
@@ -79,7 +80,8 @@ FileHeader ReadFileHeader(const std::uint8_t* data, std::size_t size);
 InfoHeader ReadInfoHeader(const std::uint8_t* data, std::size_t size);
 int ReadBitCount(const std::uint8_t* data, std::size_t size);
 
-// Whether a file's headers are ones that RasterImage::LoadFromFile accepts, and if not, why.
+// Whether a file's headers are ones that RasterImage::LoadFromFile accepts (the strict dialect),
+// and if not, why.
 enum class HeaderVerdict {
   kAccepted,
   kCannotOpen,
@@ -99,8 +101,9 @@ HeaderVerdict InspectBmpFile(const char* path);
 // cannot be opened.
 HeaderVerdict InspectBmpMemory(const std::uint8_t* data, std::size_t size);
 // Header queries in the load's own words, for either dialect and limit: the report a load of the
-// same bytes would start with (kLoaded when the rows can be read), without reading the pixels.
-// The HeaderVerdict forms above judge as the strict dialect does.
+// same bytes would start with (kLoaded when the rows can be read), without reading the pixels;
+// null data of a nonzero size cannot be opened. The HeaderVerdict forms above judge as the strict
+// dialect does.
 LoadReport InspectBmpFile(const char* path, const LoadOptions& options);
 LoadReport InspectBmpMemory(const std::uint8_t* data, std::size_t size, const LoadOptions& options);
 // A short English phrase for a verdict, such as "not a BMP file".

@@ -5,10 +5,22 @@
 namespace bwshade {
 
 // BmpSaveOptions{} writes exactly the bytes of the plain saves.
+//
+// v5Header writes the 124-byte header with the sRGB colour space and no profile. At 32 bits the
+// rows are bit fields with red, green, blue and alpha masks (0x00FF0000, 0x0000FF00, 0x000000FF,
+// 0xFF000000), so that other programs read the fourth byte as alpha; at 16 bits the 5-6-5 masks
+// stand in the header itself (none follow it); plain 5-5-5 rows and the other depths keep their
+// rows, with masks of 0 in the header.
+// runLength writes RLE8 or RLE4 codes: encoded runs, absolute runs, an end of line after every
+// row and an end of bitmap; a row that does not compress takes at most 2 bytes per 252 pixels
+// and 6 bytes over its uncompressed data. biSizeImage and bfSize state the coded sizes, which
+// are written once the rows are done, so the output has to be seekable (memory, a file; not a
+// pipe).
 struct BmpSaveOptions {
   bool v5Header = false;   // a 124-byte header; at 32 bits with red, green, blue and alpha masks
   bool runLength = false;  // RLE8 at 8 bits, RLE4 at 4 bits; no effect at other depths
   bool topDown = false;    // rows top first (negative height); with runLength the save fails
+                           // (at 4 and 8 bits, before a file is opened)
   bool rgb555 = false;     // 16 bits as plain 5-5-5 (no bit fields) instead of 5-6-5 bit fields
 };
 

@@ -25,9 +25,13 @@ namespace bwshade {
 //  - OS/2 1.x (12-byte header, 3-byte colour entries) and OS/2 2.x (16 to 64 bytes) headers, at
 //    the file's depth, and colour tables of any length: biClrUsed entries (all of the depth's when
 //    0) as far as the pixel data's offset allows, the others white with alpha 0.
-// It refuses other header sizes (kUnsupportedHeader), embedded JPEG and PNG, Huffman 1-D, OS/2
-// RLE24, masks with gaps and other compressions (kUnsupportedCompression), and 2-, 64- and other
-// bit counts (kUnsupportedBitCount). A file the strict load reads as what it is (a 40-, 52-, 56-,
+//  - 2 bits per pixel (Windows CE's four greys), uncompressed behind any of these headers: the
+//    image gets 4 bits and the file's four colours, its other entries white with alpha 0.
+//  - OS/2 RLE24 (compression 4 behind an OS/2 2.x header at 24 bits): runs and absolute runs of
+//    blue, green, red pixels with the RLE8 escapes; pixels a jump or an end passes are black.
+// It refuses other header sizes (kUnsupportedHeader), embedded JPEG and PNG, Huffman 1-D, masks
+// with gaps and other compressions (kUnsupportedCompression), and 64- and other bit counts
+// (kUnsupportedBitCount). A file the strict load reads as what it is (a 40-, 52-, 56-,
 // 108- or 124-byte header, a table that ends where the pixel data's offset says) gives exactly
 // the strict load's image.
 enum class BmpDialect { kStrict, kCommonVariants };

@@ -1,7 +1,7 @@
 // The in-memory raster image of bwshade: pixels held whole, column by column, with a bit depth
 // that says how the image is read from and written to a BMP file, an optional colour table and a
-// resolution. No operation prints or logs; a false result is the only report of failure, and only
-// construction throws (std::bad_alloc, when not even one pixel can be allocated).
+// resolution. No operation prints, logs or throws; a false result is the only report of failure.
+// Copies are deep; a const image may be copied by several threads at once.
 #ifndef BWSHADE_RASTER_IMAGE_H
 #define BWSHADE_RASTER_IMAGE_H
 
@@ -31,7 +31,8 @@ class RasterImage {
   RasterImage(const RasterImage& source);
   // Replaces this image by such a copy of source.
   RasterImage& operator=(const RasterImage& source);
-  // Takes source's pixels, table and resolution; source is left a valid 1 x 1 image.
+  // Takes source's pixels, table and resolution; source is left a valid 1 x 1 image (the default
+  // one). Moves allocate nothing.
   RasterImage(RasterImage&& source) noexcept;
   RasterImage& operator=(RasterImage&& source) noexcept;
   ~RasterImage();
@@ -93,7 +94,8 @@ class RasterImage {
   bool LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                       BmpDialect dialect = BmpDialect::kStrict);
   // The loads with limits of the caller's: a picture of more than options.maxPixels pixels is
-  // kTooLarge before anything is allocated.
+  // kTooLarge before anything is allocated. A load takes the picture's storage (4 bytes a pixel)
+  // once the headers are judged, and beside it at most a few rows, as far as the data holds them.
   bool LoadFromFile(const char* path, LoadReport& report, const LoadOptions& options);
   bool LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                       const LoadOptions& options);
@@ -108,8 +110,8 @@ class RasterImage {
   bool SaveToMemory(std::vector<std::uint8_t>& bytes, const BmpSaveOptions& options);
 
   // Row routines: (row bytes, buffer length in bytes, image row y with 0 <= y < Height()). Each
-  // returns false, touching nothing, when the buffer is too short for the width. Decoders look
-  // indices up in the colour table; encoders write only the row's data bytes.
+  // returns false, touching nothing, when the buffer is null or too short for the width. Decoders
+  // look indices up in the colour table; encoders write only the row's data bytes.
   bool DecodeRow1(const std::uint8_t* row, int length, int y);
   bool DecodeRow4(const std::uint8_t* row, int length, int y);
   bool DecodeRow8(const std::uint8_t* row, int length, int y);
@@ -126,22 +128,29 @@ class RasterImage {
   std::uint8_t NearestPaletteIndex(const Pixel& colour) const;
 
  private:
+  friend class ImageStorageAccess;
+  Pixel* Column(int x) const;
+  void TakeFrom(RasterImage& source) noexcept;
+  Pixel* ObtainStorage(std::size_t pixelCount);
+  void ReleaseStorage();
+  void CopyFrom(const RasterImage& source);
+  void CopyResolutionOf(const RasterImage& source);
   bool InstallPalette();
   // Resize without painting the pixels white, for a load that paints every pixel itself.
   bool Reallocate(int newWidth, int newHeight);
   void ResetAfterFailedLoad();
-  bool FailToOpen(int systemError, LoadReport& report);
-  bool LoadFrom(ByteSource& source, LoadReport& report, BmpDialect dialect);
-  bool SaveTo(ByteSink& sink);
+  bool FailToOpen(int systemError, LoadReport& report, BmpDialect dialect);
+  bool LoadFrom(ByteSource& source, LoadReport& report, const LoadOptions& options);
+  bool SaveTo(ByteSink& sink, const BmpSaveOptions& options);
 
   int bitDepth;
   int width;
   int height;
-  Pixel** columns;      // width pointers into pixelStorage, one per column
   Pixel* pixelStorage;  // all columns, one after the other, height pixels each
   Pixel* palette;
   int xResolution;
   int yResolution;
+  Pixel singlePixel;  // the storage of every 1 x 1 image
 };
 
 }  // namespace bwshade

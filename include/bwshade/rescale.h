@@ -12,8 +12,9 @@ namespace bwshade {
 // percentage product n x side beyond 32 bits, a size outside IsStorableSize or storage that
 // cannot be obtained, the image then unchanged; an unset resolution becomes 3780 either way.
 bool Rescale(RasterImage& image, char mode, int n);
-// The same rescale split over threads bands of rows: the same bytes for every count (1 or less:
-// no thread is started).
+// The same rescale split over threads bands of rows: the same bytes for every count. 1 or less
+// starts no thread; at most 64 bands, none thinner than a row; a thread that cannot be started
+// leaves its band to the calling thread.
 bool Rescale(RasterImage& image, char mode, int n, int threads);
 
 }  // namespace bwshade

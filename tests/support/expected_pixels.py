@@ -28,6 +28,63 @@ MAGICK = {
 }
 # Files no decoder here reads, and the file of the same picture that Pillow reads in their place.
 TWINS = {"q/rgba32abf.bmp": "q/rgba32-1.bmp", "q/pal8oversizepal.bmp": "g/pal8.bmp"}
+# Two bits per pixel, which Pillow's BMP reader refuses: its own 2-bit unpacker reads the rows.
+TWO_BITS = {"q/pal2.bmp", "q/pal2color.bmp"}
+# OS/2 RLE24, which neither Pillow nor ImageMagick reads: decoded below, by the format's rules.
+RLE24 = {"q/rgb24rle24.bmp"}
+
+
+def info_header(data):
+    width, height = struct.unpack_from("<ii", data, 18)
+    offset = struct.unpack_from("<I", data, 10)[0]
+    return width, height, offset
+
+
+def decode_two_bits(data):
+    width, height, offset = info_header(data)
+    header_size = struct.unpack_from("<I", data, 14)[0]
+    table = data[14 + header_size:14 + header_size + 16]
+    stride = (2 * width + 31) // 32 * 4
+    image = Image.frombuffer("P", (width, height), data[offset:offset + stride * height], "raw",
+                             "P;2", stride, -1)
+    image.putpalette(b"".join(bytes((table[4 * i + 2], table[4 * i + 1], table[4 * i]))
+                              for i in range(4)))
+    return width, height, image.convert("RGBA").tobytes(), 8
+
+
+def decode_rle24(data):
+    """Runs of a count and one blue, green, red pixel; 0 0 ends a row, 0 1 the picture, 0 2 dx dy
+    jumps; 0 n gives n literal pixels padded to an even byte count. Skipped pixels are black."""
+    width, height, offset = info_header(data)
+    rows = [[(0, 0, 0)] * width for _ in range(height)]
+    x, y, i = 0, 0, offset
+    while i + 1 < len(data) and y < height:
+        count, value = data[i], data[i + 1]
+        if count > 0:
+            pixel = (data[i + 3], data[i + 2], value)
+            i += 4
+            for _ in range(count):
+                if x < width:
+                    rows[y][x] = pixel
+                x += 1
+        elif value == 0:
+            x, y, i = 0, y + 1, i + 2
+        elif value == 1:
+            break
+        elif value == 2:
+            x, y, i = x + data[i + 2], y + data[i + 3], i + 4
+        else:
+            i += 2
+            for k in range(value):
+                if x < width:
+                    rows[y][x] = (data[i + 3 * k + 2], data[i + 3 * k + 1], data[i + 3 * k])
+                x += 1
+            i += 3 * value + (value % 2)
+    out = []
+    for row in reversed(rows):
+        for red, green, blue in row:
+            out += [red, green, blue, 255]
+    return width, height, out, 8
 
 
 def suite_name(path):
@@ -80,6 +137,12 @@ def rule16(value, mask):
 
 def decode(path, name):
     """Width, height and RGBA samples with their width in bits."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if name in TWO_BITS:
+        return decode_two_bits(data)
+    if name in RLE24:
+        return decode_rle24(data)
     if name in MAGICK:
         run = subprocess.run(["convert", path, "-depth", "16", "rgba:-"], capture_output=True)
         width, height = identify(path)

@@ -1,11 +1,13 @@
 // Writes what the export makes of every picture under INPUT_DIRECTORY into OUTPUT_DIRECTORY, at
-// the same relative paths, checking nothing itself. Built natively, it gives the bytes that the
-// cross-built targets must write for the same pictures.
+// the same relative paths, and the pictures dithered into its folder "dithered", checking nothing
+// itself. Built natively, it gives the bytes that the cross-built targets must write for the same
+// pictures.
 //   shade_outputs INPUT_DIRECTORY OUTPUT_DIRECTORY
 #include <cstdio>
 #include <filesystem>
 
 #include "bwshade/bwshade.h"
+#include "targets/dithered_pictures.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -21,5 +23,8 @@ int main(int argc, char** argv) {
     fs::create_directories(output.parent_path());
     BMP2BWShade(entry.path().wstring().c_str(), output.wstring().c_str());
   }
-  return 0;
+  const bool dithered =
+      !bwshade::test::WriteDitheredPictures(inputs, outputs / bwshade::test::kDitheredFolder)
+           .empty();
+  return dithered ? 0 : 1;
 }
