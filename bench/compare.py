@@ -5,8 +5,8 @@ One invocation builds what is missing (CMake, benchmarks on), makes the inputs, 
 program with the files in the page cache and prints median wall time, ratios and peak memory:
 
   (a) the shade conversion: the export (through a minimal host, and through bmp2bw) against a
-      streaming C filter (the floor), `cp` and the same job on stb_image; all shade outputs must
-      be byte-identical;
+      streaming C filter (the floor), a plain C copy through user space, `cp` and the same job
+      on stb_image; all shade outputs must be byte-identical;
   (b) saving at 8 bits with the standard table, and with a seeded random one, against Pillow's
       quantize(dither=NONE);
   (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
@@ -16,7 +16,7 @@ program with the files in the page cache and prints median wall time, ratios and
       against Pillow's convert("1") and quantize(dither=FLOYDSTEINBERG), and ImageMagick's
       -dither FloydSteinberg -monochrome;
 
-followed by the targets.
+followed by every target's ratio, each naming the floor or peer it is taken against (TARGETS).
 
 Usage: bench/compare.py [--build DIR] [--runs N] [--warmups N] [--no-build] [--keep]
 """
@@ -36,7 +36,7 @@ sys.path.insert(0, HERE)
 import make_inputs  # noqa: E402  (the script's own folder, found only after the path is set)
 
 PROGRAMS = ["tools/bmp2bw", "bench/export_host", "bench/streaming_floor", "bench/stb_equivalent",
-            "bench/rescale_file", "bench/palette_save", "bench/load_save_file",
+            "bench/rescale_file", "bench/palette_save", "bench/load_save_file", "bench/plain_copy",
             "bench/dither_file"]
 PHOTO = "rgb24_4000x3000.bmp"
 LARGE = "rgb24_8000x6000.bmp"
@@ -173,6 +173,9 @@ def shade_rows(name, programs, out):
             rows.append((label, None, target, "stb_image widens 16-bit channels otherwise"))
         else:
             rows.append((label, [program, inp, target], target, None))
+    copy = programs["bench/plain_copy"]
+    rows.append(("plain C copy", [copy, inp, os.path.join(out, name + ".copy.bmp")], None, None)
+                if copy else ("plain C copy", None, None, "not built"))
     rows.append(("cp (copy only)", [programs["cp"], inp, os.path.join(out, name + ".cp.bmp")],
                  None, None) if programs["cp"] else ("cp (copy only)", None, None, "no cp"))
     return rows
@@ -223,28 +226,52 @@ def peer_table(runner, title, rows):
     print_table(title, lines)
 
 
+# The floors and peers every ratio is taken against, named as the output names them.
+FLOOR = "the C streaming floor (1 MiB blocks of whole rows, one fread, shaded in place, one fwrite)"
+COPY = "the plain C copy (1 MiB fread/fwrite through user space)"
+
+# (what is timed, its key, what it is set against, that one's key, limit, whether at least):
+# each ratio is the first time over the second.
+TARGETS = [
+    ("LoadFromFile + SaveToFile at 24 bits", "load save", FLOOR, (PHOTO, "streaming floor"),
+     1.15, False),
+    ("the export on %s" % PHOTO, (PHOTO, "export (export_host)"), COPY, (PHOTO, "plain C copy"),
+     1.1, False),
+    ("the export on %s" % LARGE, (LARGE, "export (export_host)"), COPY, (LARGE, "plain C copy"),
+     1.1, False),
+    ("the stb_image equivalent on %s" % PHOTO, (PHOTO, "stb_image equivalent"), "the export",
+     (PHOTO, "export (export_host)"), 5, True),
+    ("the export on %s" % PHOTO, (PHOTO, "export (export_host)"), FLOOR,
+     (PHOTO, "streaming floor"), 0.8, False),
+    ("the export on %s" % PHOTO, (PHOTO, "export (export_host)"),
+     "cp (which copies inside the kernel)", (PHOTO, "cp (copy only)"), 2, False),
+    ("bmp2bw on pal8_4000x3000.bmp", ("pal8_4000x3000.bmp", "bmp2bw"),
+     "the export on pal8_4000x3000.bmp", ("pal8_4000x3000.bmp", "export (export_host)"), 1.1,
+     False),
+    ("Pillow quantize(dither=NONE)", "pillow quantize", "the 8-bit save with the standard table",
+     "palette save", 2, True),
+    ("Pillow quantize(dither=NONE), random table", "pillow quantize random",
+     "the 8-bit save with a random table", "palette save random", 1.5, True),
+    ("Pillow bilinear resize to 200 %", "pillow 200", "Rescale 'P' 200", "rescale 200", 2.5, True),
+    ("Pillow bilinear resize to 50 %", "pillow 50", "Rescale 'P' 50", "rescale 50", 3.5, True),
+    ("Pillow quantize(dither=FLOYDSTEINBERG)", "pillow quantize fs",
+     "8-bit Floyd-Steinberg Dither", "dither 8 fs", 2, True),
+    ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg Dither", "dither 1 fs",
+     2, True),
+]
+
+
 def print_targets(runner):
-    print("\nTargets (ratios from this run)")
-
-    def check(text, value, limit, at_least):
-        if value is None:
+    print("\nTargets (ratios from this run: the first time over the second)")
+    for timed, key, against, against_key, limit, at_least in TARGETS:
+        a, b = runner.wall(key), runner.wall(against_key)
+        text = "%s / %s" % (timed, against)
+        if not (a and b):
             print("  %s: not measured (a program is missing, see above)" % text)
-            return
-        met = value >= limit if at_least else value <= limit
-        print("  %s: %.2f (target %s %g): %s" % (text, value, ">=" if at_least else "<=", limit,
+            continue
+        met = a / b >= limit if at_least else a / b <= limit
+        print("  %s: %.2f (target %s %g): %s" % (text, a / b, ">=" if at_least else "<=", limit,
                                                  "met" if met else "NOT met"))
-
-    def quotient(a, b):
-        a, b = runner.wall(a), runner.wall(b)
-        return a / b if a and b else None
-
-    for name in (PHOTO, LARGE):
-        check("export / floor on %s" % name,
-              quotient((name, "export (export_host)"), (name, "streaming floor")), 0.8, False)
-    check("stb_image / export on %s" % PHOTO,
-          quotient((PHOTO, "stb_image equivalent"), (PHOTO, "export (export_host)")), 5, True)
-    check("export / cp on %s (close to cp)" % PHOTO,
-          quotient((PHOTO, "export (export_host)"), (PHOTO, "cp (copy only)")), 2, False)
     # The export streams: its peak memory must not grow with the picture.
     for name in (PHOTO, LARGE):
         run = runner.results.get((name, "export (export_host)"))
@@ -252,17 +279,6 @@ def print_targets(runner):
             peak = run[1] * 1024
             print("  export peak memory on %s: %.1f MiB, limit 8 MiB: %s"
                   % (name, peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
-    check("Pillow quantize / 8-bit save", quotient("pillow quantize", "palette save"), 2, True)
-    check("Pillow quantize / 8-bit save, random table",
-          quotient("pillow quantize random", "palette save random"), 1.5, True)
-    check("Pillow bilinear / Rescale 'P' 200", quotient("pillow 200", "rescale 200"), 2.5, True)
-    check("Pillow bilinear / Rescale 'P' 50", quotient("pillow 50", "rescale 50"), 3.5, True)
-    check("LoadFromFile + SaveToFile / floor on %s" % PHOTO,
-          quotient("load save", (PHOTO, "streaming floor")), 1.3, False)
-    check("Pillow quantize FS / 8-bit FS Dither", quotient("pillow quantize fs", "dither 8 fs"), 2,
-          True)
-    check("Pillow convert(\"1\") / 1-bit FS Dither", quotient("pillow monochrome", "dither 1 fs"),
-          2, True)
 
 
 def main(argv):

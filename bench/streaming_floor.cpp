@@ -1,8 +1,10 @@
-// The speed floor for the shade conversion: one pass over the file, a few rows in memory at a
-// time, large reads and writes, and the brightness formula evaluated per pixel exactly as the
-// library must. It writes the same bytes as the library's export for the benchmark's inputs
-// (8-bit indexed with a full colour table, 16-bit, 24-bit and 32-bit BI_RGB or 16-bit BI_BITFIELDS,
-// bottom-up), and it refuses everything else rather than guess.
+// The speed floor for the shade conversion, the plainest C program for the job: it reads 1 MiB
+// blocks of whole rows with one fread, shades them in place with the double formula and writes
+// each block with one fwrite, with no second buffer and no call per row. Every ratio of the
+// module's speed is taken against it. It writes the same bytes as the library's export for the
+// benchmark's inputs (8-bit indexed with a full colour table, 16-bit, 24-bit and 32-bit BI_RGB or
+// 16-bit BI_BITFIELDS, bottom-up) and refuses everything else rather than guess; only a 24-bit
+// input's rows are the output's, so the other depths decode into a block of output rows first.
 //
 // Usage: streaming_floor IN OUT
 #include <algorithm>
@@ -123,6 +125,17 @@ void ShadeRow(std::uint8_t* row, int width) {
   }
 }
 
+// Whitens the bright pixels of every row of a block, all but the picture's bottom row (the first
+// in the file) and every row's last pixel, and zeroes the row fill as the export writes it.
+void ShadeBlock(std::uint8_t* block, std::size_t rowLength, int rows, int firstFileRow, int width) {
+  for (int r = 0; r < rows; ++r) {
+    std::uint8_t* row = block + rowLength * static_cast<std::size_t>(r);
+    if (firstFileRow + r > 0) ShadeRow(row, width);
+    std::memset(row + 3 * static_cast<std::size_t>(width), 0,
+                rowLength - 3 * static_cast<std::size_t>(width));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,22 +149,21 @@ int main(int argc, char** argv) {
   const std::size_t inLength = RowLength(input.bits, input.width);
   const std::size_t outLength = RowLength(24, input.width);
   const std::size_t blockRows = kBlockBytes / outLength > 0 ? kBlockBytes / outLength : 1;
-  std::vector<std::uint8_t> inBlock(inLength * blockRows);
-  std::vector<std::uint8_t> outBlock(outLength * blockRows, 0);
+  std::vector<std::uint8_t> block(outLength * blockRows);
+  // Rows of another depth arrive in a block of their own and are decoded into the output's.
+  std::vector<std::uint8_t> stored(input.bits == 24 ? 0 : inLength * blockRows);
+  std::uint8_t* readInto = input.bits == 24 ? block.data() : stored.data();
   comparison::WriteHeaders24(out, input.width, input.height, input.xResolution, input.yResolution);
-  // The first row in the file is the picture's bottom row, which the shade leaves alone.
   for (int fileRow = 0; fileRow < input.height;) {
     const int rows = static_cast<int>(
         std::min<std::size_t>(blockRows, static_cast<std::size_t>(input.height - fileRow)));
-    if (!ReadExactly(input.file, inBlock.data(), inLength * static_cast<std::size_t>(rows))) {
-      return 1;
+    if (!ReadExactly(input.file, readInto, inLength * static_cast<std::size_t>(rows))) return 1;
+    for (int r = 0; r < rows && input.bits != 24; ++r) {
+      DecodeRow(input, readInto + inLength * static_cast<std::size_t>(r),
+                block.data() + outLength * static_cast<std::size_t>(r));
     }
-    for (int r = 0; r < rows; ++r) {
-      std::uint8_t* row = outBlock.data() + outLength * static_cast<std::size_t>(r);
-      DecodeRow(input, inBlock.data() + inLength * static_cast<std::size_t>(r), row);
-      if (fileRow + r > 0) ShadeRow(row, input.width);
-    }
-    std::fwrite(outBlock.data(), 1, outLength * static_cast<std::size_t>(rows), out);
+    ShadeBlock(block.data(), outLength, rows, fileRow, input.width);
+    std::fwrite(block.data(), 1, outLength * static_cast<std::size_t>(rows), out);
     fileRow += rows;
   }
   std::fclose(input.file);

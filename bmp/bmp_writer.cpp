@@ -95,6 +95,18 @@ void EncodeRow(const BmpPictureFormat& format, const Pixel* pixels, std::uint8_t
   }
 }
 
+std::size_t DataBytes(int bitDepth, int width) {
+  return (static_cast<std::size_t>(bitDepth) * static_cast<std::size_t>(width) + 7) / 8;
+}
+
+// Only the fill is zeroed, once, so that it reaches the file as zeros: the encoders write every
+// data byte, and clearing the whole block would touch each of its pages for nothing.
+void ZeroRowFill(std::uint8_t* rows, std::size_t rowLength, std::size_t dataBytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::fill(RowAt(rows, rowLength, i) + dataBytes, RowAt(rows, rowLength, i + 1), 0);
+  }
+}
+
 // Adds rows first to end - 1 to the spans, merging it with every span it touches or overlaps.
 void AddSpan(std::map<int, int>& spans, int first, int end) {
   auto next = spans.upper_bound(first);
@@ -152,9 +164,13 @@ bool BmpWriter::WriteHeaders() {
   } else if (!MultiplySizes(rowLength, static_cast<std::size_t>(rowsPerWrite), blockBytes)) {
     return false;
   }
-  // Zeroed once: the encoders write only data bytes, so the row fill reaches the file as zeros.
-  block.reset(new (std::nothrow) std::uint8_t[blockBytes]());
+  block.reset(new (std::nothrow) std::uint8_t[blockBytes]);
   if (block == nullptr) return false;
+  if (coding == RowCoding::kPlain) {
+    ZeroRowFill(block.get(), rowLength, DataBytes(format.bitDepth, format.width), rowsPerWrite);
+  } else {
+    std::fill(block.get(), block.get() + blockBytes, std::uint8_t{0});
+  }
 
   FileHeader fileHeader;
   fileHeader.bfOffBits = pixelOffset;

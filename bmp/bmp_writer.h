@@ -63,6 +63,9 @@ class BmpWriter {
   bool Finish();
   // How many rows one WriteRows call encodes into the writer's buffer at the most.
   int RowsPerWrite() const { return rowsPerWrite; }
+  // After WriteHeaders: the writer's buffer of RowsPerWrite rows, their fill zeroed, for rows
+  // encoded in place and written with WriteStoredRows.
+  std::uint8_t* RowBlock() { return block.get(); }
 
  private:
   // True when the headers were written, nothing failed since, and the rows lie in the picture.

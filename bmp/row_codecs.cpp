@@ -36,18 +36,42 @@ std::uint32_t WordColourBits(unsigned word, std::uint16_t red, std::uint16_t gre
 template <int kBits>
 constexpr int kPixelsPerByte = 8 / kBits;
 
-// The shift that brings pixel x's index to the low bits of its byte.
+// The index of a byte's k-th pixel, the first in its highest bits.
 template <int kBits>
-int IndexShift(int x) {
-  return (kPixelsPerByte<kBits> - 1 - x % kPixelsPerByte<kBits>)*kBits;
+unsigned IndexIn(unsigned byte, int k) {
+  return (byte >> (kPixelsPerByte<kBits> - 1 - k) * kBits) & ((1u << kBits) - 1);
+}
+
+// Rows are taken a whole byte at a time, with shifts the compiler knows, and the last byte's
+// pixels after: no pixel pays for finding its byte and its place in it.
+template <int kBits, typename ByteCode>
+void ForEachByte(int width, ByteCode code) {
+  constexpr int kPerByte = kPixelsPerByte<kBits>;
+  const int wholeBytes = width / kPerByte;
+  for (int b = 0; b < wholeBytes; ++b) code(b, kPerByte);
+  if (width % kPerByte != 0) code(wholeBytes, width % kPerByte);
 }
 
 template <int kBits>
 void DecodeIndexed(const std::uint8_t* bytes, int width, const Pixel* colours, Pixel* pixels) {
-  constexpr unsigned kIndexMask = (1u << kBits) - 1;
-  for (int x = 0; x < width; ++x) {
-    pixels[x] = colours[(bytes[x / kPixelsPerByte<kBits>] >> IndexShift<kBits>(x)) & kIndexMask];
+  ForEachByte<kBits>(width, [&](int b, int count) {
+    Pixel* run = pixels + b * kPixelsPerByte<kBits>;
+    for (int k = 0; k < count; ++k) run[k] = colours[IndexIn<kBits>(bytes[b], k)];
+  });
+}
+
+// Two colours make only 16 runs of four pixels: a row of them is copied a half byte at a time.
+void DecodeTwoColourRow(const std::uint8_t* bytes, int width, const Pixel* colours, Pixel* pixels) {
+  Pixel runs[16][4];
+  for (unsigned nibble = 0; nibble < 16; ++nibble) {
+    for (int k = 0; k < 4; ++k) runs[nibble][k] = colours[(nibble >> (3 - k)) & 1];
   }
+  const int wholeBytes = width / 8;
+  for (int b = 0; b < wholeBytes; ++b, pixels += 8) {
+    std::memcpy(pixels, runs[bytes[b] >> 4], sizeof runs[0]);
+    std::memcpy(pixels + 4, runs[bytes[b] & 15], sizeof runs[0]);
+  }
+  DecodeIndexed<1>(bytes + wholeBytes, width % 8, colours, pixels);
 }
 
 // Indices are summed by place weight and cut to 8 bits, so an index wider than the depth (a
@@ -55,11 +79,14 @@ void DecodeIndexed(const std::uint8_t* bytes, int width, const Pixel* colours, P
 template <int kBits>
 void EncodeIndexed(const Pixel* pixels, int width, NearestColourSearch& search,
                    std::uint8_t* bytes) {
-  for (int x = 0; x < width; ++x) {
-    const unsigned placed = unsigned{search.Find(pixels[x])} << IndexShift<kBits>(x);
-    std::uint8_t& byte = bytes[x / kPixelsPerByte<kBits>];
-    byte = static_cast<std::uint8_t>(x % kPixelsPerByte<kBits> == 0 ? placed : byte + placed);
-  }
+  ForEachByte<kBits>(width, [&](int b, int count) {
+    const Pixel* run = pixels + b * kPixelsPerByte<kBits>;
+    unsigned byte = 0;
+    for (int k = 0; k < count; ++k) {
+      byte += unsigned{search.Find(run[k])} << (kPixelsPerByte<kBits> - 1 - k) * kBits;
+    }
+    bytes[b] = static_cast<std::uint8_t>(byte);
+  });
 }
 
 // Words of 5 red, kGreenBits green and 5 blue bits, each channel's top bits.
@@ -91,7 +118,7 @@ void DecodeIndexedRow(int bits, const std::uint8_t* bytes, int width, const Pixe
                       Pixel* pixels) {
   switch (bits) {
     case 1:
-      return DecodeIndexed<1>(bytes, width, colours, pixels);
+      return DecodeTwoColourRow(bytes, width, colours, pixels);
     case 2:
       return DecodeIndexed<2>(bytes, width, colours, pixels);
     case 4:

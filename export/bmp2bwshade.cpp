@@ -14,6 +14,15 @@
 namespace {
 
 constexpr int kDone = 999;
+// Reads and writes of about 1 MiB of whole rows: the page cache copies those at its full speed.
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+// The rows go to and from the system in the export's own blocks, each in one call: through the
+// stream's buffer a block would be split in two calls and its tail copied once more. The
+// headers' small reads and writes cost a few calls more.
+void Unbuffer(std::FILE* stream) {
+  if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
+}
 
 // An output that is the input itself may only be opened once the whole picture has been read.
 void ConvertInPlace(const char* input, const char* output) {
@@ -28,12 +37,14 @@ void ConvertInPlace(const char* input, const char* output) {
 void ConvertStreaming(const char* input, const char* output) {
   bwshade::FileStream inputFile(input, "rb");
   std::FILE* inputStream = inputFile.IsOpen() ? inputFile.Get() : nullptr;
+  Unbuffer(inputStream);
   bwshade::FileSource source(inputStream);
-  bwshade::BmpReader reader(source, bwshade::BmpDialect::kStrict);
+  bwshade::BmpReader reader(source, bwshade::BmpDialect::kStrict, kBufferBytes);
   const bool accepted =
       inputStream != nullptr && reader.ReadHeaders().outcome == bwshade::LoadOutcome::kLoaded;
   bwshade::FileStream outputFile(output, "wb");
   if (!outputFile.IsOpen()) return;
+  Unbuffer(outputFile.Get());
   bwshade::FileSink sink(outputFile.Get());
   if (accepted && bwshade::WriteShadedPicture(reader, sink)) return;
   // Without memory for the rows nothing was written, and a load would have failed as refused.

@@ -81,6 +81,74 @@ BWSHADE_ALWAYS_INLINE void ShadeDecidedPixels(PackedPixels<kStride> pixels, int 
   tie = ties != 0;
 }
 
+// Where byte shuffles are instructions (x86-64's clones, which the baseline would only reach by
+// emulation, and ARM's NEON), 16 three-byte pixels are split into their channels, summed as 16-bit
+// lanes and whitened through a mask spread back over their 48 bytes.
+#if defined(__GNUC__) && ((defined(__x86_64__) && defined(__ELF__)) || defined(__ARM_NEON))
+#define BWSHADE_SHUFFLED_BGR 1
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Lanes16 = std::uint16_t __attribute__((vector_size(32)));
+using Mask16 = std::int16_t __attribute__((vector_size(32)));
+using ByteMask16 = std::int8_t __attribute__((vector_size(16)));
+
+constexpr int kBgrGroup = 16;
+
+BWSHADE_ALWAYS_INLINE Bytes16 Blues(Bytes16 a, Bytes16 b, Bytes16 c) {
+  const Bytes16 first =
+      __builtin_shufflevector(a, b, 0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0);
+  return __builtin_shufflevector(first, c, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 20, 23, 26, 29);
+}
+
+BWSHADE_ALWAYS_INLINE Bytes16 Greens(Bytes16 a, Bytes16 b, Bytes16 c) {
+  const Bytes16 first =
+      __builtin_shufflevector(a, b, 1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 0, 0, 0, 0, 0);
+  return __builtin_shufflevector(first, c, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 21, 24, 27, 30);
+}
+
+BWSHADE_ALWAYS_INLINE Bytes16 Reds(Bytes16 a, Bytes16 b, Bytes16 c) {
+  const Bytes16 first =
+      __builtin_shufflevector(a, b, 2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0);
+  return __builtin_shufflevector(first, c, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31);
+}
+
+// Whitens the bright ones of 16 pixels at bytes; true when one of them was left to the formula.
+BWSHADE_ALWAYS_INLINE bool ShadeBgrGroup(std::uint8_t* bytes) {
+  Bytes16 a, b, c;
+  std::memcpy(&a, bytes, sizeof a);
+  std::memcpy(&b, bytes + 16, sizeof b);
+  std::memcpy(&c, bytes + 32, sizeof c);
+  // Sixteen-bit lanes live only inside this function: passed between functions they would
+  // change the calling convention with the processor's version.
+  const Lanes16 sum = 3 * __builtin_convertvector(Reds(a, b, c), Lanes16) +
+                      6 * __builtin_convertvector(Greens(a, b, c), Lanes16) +
+                      __builtin_convertvector(Blues(a, b, c), Lanes16);
+  const Mask16 bright = sum > static_cast<std::uint16_t>(kTenfoldThreshold);
+  const Mask16 ties = sum == static_cast<std::uint16_t>(kTenfoldThreshold);
+  const auto mask = reinterpret_cast<Bytes16>(__builtin_convertvector(bright, ByteMask16));
+  a |= __builtin_shufflevector(mask, mask, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  b |= __builtin_shufflevector(mask, mask, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  c |= __builtin_shufflevector(mask, mask, 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15,
+                               15, 15);
+  std::memcpy(bytes, &a, sizeof a);
+  std::memcpy(bytes + 16, &b, sizeof b);
+  std::memcpy(bytes + 32, &c, sizeof c);
+  const auto tieBytes = reinterpret_cast<Bytes16>(__builtin_convertvector(ties, ByteMask16));
+  std::uint64_t halves[2];
+  std::memcpy(halves, &tieBytes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+BWSHADE_ALWAYS_INLINE void ShadeDecidedBgr(PackedPixels<3> pixels, int count, bool& tie) {
+  bool groupTie = false;
+  int i = 0;
+  for (; i + kBgrGroup <= count; i += kBgrGroup) groupTie |= ShadeBgrGroup(pixels.At(i));
+  ShadeDecidedPixels(PackedPixels<3>{pixels.At(i)}, count - i, tie);
+  tie = tie || groupTie;
+}
+
+#endif
+
 template <int kStride>
 void ShadeTies(PackedPixels<kStride> pixels, int count) {
   for (int i = 0; i < count; ++i) {
@@ -97,7 +165,15 @@ BWSHADE_ALWAYS_INLINE void ShadeRun(std::uint8_t* bytes, int count) {
     const int length = count - start < kChunkPixels ? count - start : kChunkPixels;
     const PackedPixels<kStride> chunk{bytes + kStride * start};
     bool tie = false;
+#if defined(BWSHADE_SHUFFLED_BGR)
+    if constexpr (kStride == 3) {
+      ShadeDecidedBgr(chunk, length, tie);
+    } else {
+      ShadeDecidedPixels(chunk, length, tie);
+    }
+#else
     ShadeDecidedPixels(chunk, length, tie);
+#endif
     if (tie) ShadeTies(chunk, length);
   }
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bmp/bmp_writer.h"
+#include "bmp/row_layout.h"
 #include "bmp/size_arithmetic.h"
 #include "export/shade_filter.h"
 
@@ -25,14 +26,6 @@ BmpPictureFormat OutputFormat(const BmpLayout& layout) {
   format.xResolution = layout.xResolution;
   format.yResolution = layout.yResolution;
   return format;
-}
-
-std::unique_ptr<Pixel[]> NewRows(int width, int count) {
-  std::size_t pixels = 0;
-  if (!MultiplySizes(static_cast<std::size_t>(width), static_cast<std::size_t>(count), pixels)) {
-    return nullptr;
-  }
-  return std::unique_ptr<Pixel[]>(new (std::nothrow) Pixel[pixels]);
 }
 
 // A 24-bit file's rows are already the output's: they are shaded where they lie and written on,
@@ -57,15 +50,43 @@ int WriteStoredRows(BmpReader& reader, BmpWriter& writer, bool& written) {
   }
 }
 
+// Writes rows rows of white pixels with zero fill, a piece at a time: once a 24-bit file's data
+// has ended every row left is white, and a file that announces huge rows it does not hold must
+// not make the export hold them.
+bool WriteWhiteRows(ByteSink& sink, std::size_t rowLength, std::size_t dataBytes, int rows) {
+  std::size_t left = 0;
+  if (!MultiplySizes(rowLength, static_cast<std::size_t>(rows), left)) return false;
+  const std::size_t pieceBytes = std::min(left, kStreamingBufferBytes);
+  const std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow) std::uint8_t[pieceBytes]);
+  if (piece == nullptr) return false;
+  for (std::size_t position = 0; left > 0;) {
+    const std::size_t count = std::min(left, pieceBytes);
+    for (std::size_t i = 0; i < count;) {
+      const bool data = position < dataBytes;
+      const std::size_t run = std::min(count - i, (data ? dataBytes : rowLength) - position);
+      std::fill(piece.get() + i, piece.get() + i + run, static_cast<std::uint8_t>(data ? 255 : 0));
+      i += run;
+      position = (position + run) % rowLength;
+    }
+    if (!sink.Write(piece.get(), count)) return false;
+    left -= count;
+  }
+  return true;
+}
+
+// A 24-bit file is shaded in the reader's own blocks, and what its data does not hold is white.
+bool WriteStored(BmpReader& reader, BmpWriter& writer, ByteSink& sink) {
+  const BmpLayout& layout = reader.Layout();
+  bool written = true;
+  const int given = WriteStoredRows(reader, writer, written);
+  if (!written || given == layout.height) return written;
+  return WriteWhiteRows(sink, layout.rowLength, RowsLength(3, layout.width), layout.height - given);
+}
+
 bool WriteStreamed(BmpReader& reader, BmpWriter& writer, Pixel* rows, int rowsPerPass) {
   const BmpLayout& layout = reader.Layout();
   const auto width = static_cast<std::size_t>(layout.width);
   int given = 0;
-  if (layout.rowFormat == RowFormat::kBytes24) {
-    bool written = true;
-    given = WriteStoredRows(reader, writer, written);
-    if (!written) return false;
-  }
   for (;;) {
     const int count = reader.ReadPixelRows(rows, rowsPerPass);
     if (count == 0) return true;
@@ -100,9 +121,13 @@ bool WriteReversed(BmpReader& reader, BmpWriter& writer, Pixel* picture) {
 bool WriteShadedPicture(BmpReader& reader, ByteSink& sink) {
   const BmpLayout& layout = reader.Layout();
   BmpWriter writer(sink, OutputFormat(layout));
+  if (layout.rowFormat == RowFormat::kBytes24 && layout.rowCoding == RowCoding::kPlain &&
+      !layout.topDown) {
+    return writer.WriteHeaders() && WriteStored(reader, writer, sink);
+  }
   const int rowsPerPass = reader.RowsPerRead();
   const std::unique_ptr<Pixel[]> rows =
-      NewRows(layout.width, layout.topDown ? layout.height : rowsPerPass);
+      NewPixelRows(layout.width, layout.topDown ? layout.height : rowsPerPass);
   if (rows == nullptr || !writer.WriteHeaders()) return false;
   if (layout.topDown) return WriteReversed(reader, writer, rows.get());
   return WriteStreamed(reader, writer, rows.get(), rowsPerPass);
@@ -136,7 +161,7 @@ bool WriteShadedPictureSeeking(BmpReader& reader, ByteSink& sink) {
   if (!layout.topDown || !sink.CanSeek()) return WriteShadedPicture(reader, sink);
   BmpWriter writer(sink, OutputFormat(layout));
   const int rowsPerPass = reader.RowsPerRead();
-  const std::unique_ptr<Pixel[]> rows = NewRows(layout.width, rowsPerPass);
+  const std::unique_ptr<Pixel[]> rows = NewPixelRows(layout.width, rowsPerPass);
   if (rows == nullptr || !writer.WriteHeaders()) return false;
   const auto width = static_cast<std::size_t>(layout.width);
   for (int given = 0;;) {

@@ -1,12 +1,10 @@
-// Loading an image: the reader gives the picture row by row and the rows go into the columns.
+// Loading an image: the reader decodes the file's rows straight into the image's columns.
+#include <algorithm>
 #include <cerrno>
-#include <memory>
-#include <new>
 
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_reader.h"
 #include "bmp/file_stream.h"
-#include "bmp/size_arithmetic.h"
 #include "bwshade/raster_image.h"
 #include "image/column_rows.h"
 
@@ -71,33 +69,19 @@ bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, const LoadOpt
     xResolution = layout.xResolution;
     yResolution = layout.yResolution;
   }
-  // A picture one row high is stored as that row, so it takes no row buffer beside it.
-  const bool ownRowBuffer = layout.height > 1;
-  std::size_t rowPixels = 0;
-  std::unique_ptr<Pixel[]> rows;
-  if (report.outcome == LoadOutcome::kLoaded) {
-    if (ownRowBuffer && MultiplySizes(static_cast<std::size_t>(layout.width),
-                                      static_cast<std::size_t>(reader.RowsPerRead()), rowPixels)) {
-      rows.reset(new (std::nothrow) Pixel[rowPixels]);
-    }
-    if ((ownRowBuffer && rows == nullptr) || !ChangeBitDepth(layout.bitDepth) ||
-        !Reallocate(layout.width, layout.height)) {
-      report.outcome = LoadOutcome::kOutOfMemory;
-    }
+  if (report.outcome == LoadOutcome::kLoaded &&
+      (!ChangeBitDepth(layout.bitDepth) || !Reallocate(layout.width, layout.height))) {
+    report.outcome = LoadOutcome::kOutOfMemory;
+  }
+  ImageColumns columns(*this);
+  if (report.outcome == LoadOutcome::kLoaded && !ReadIntoColumns(reader, columns)) {
+    report.outcome = LoadOutcome::kOutOfMemory;
   }
   if (report.outcome != LoadOutcome::kLoaded) {
     ResetAfterFailedLoad();
     return false;
   }
   if (IsIndexedDepth(bitDepth)) std::copy(layout.palette, layout.palette + PaletteSize(), palette);
-  const int step = layout.topDown ? 1 : -1;
-  Pixel* rowBuffer = ownRowBuffer ? rows.get() : pixelStorage;
-  for (int given = 0;;) {
-    const int count = reader.ReadPixelRows(rowBuffer, reader.RowsPerRead());
-    if (count == 0) break;
-    if (ownRowBuffer) StoreRows(*this, rowBuffer, count, reader.RowY(given), step);
-    given += count;
-  }
   report = reader.Report();
   return true;
 }

@@ -1,13 +1,9 @@
-// Saving an image: the columns are gathered into rows a few at a time and the writer encodes
-// them. Every write is checked, so a full disk or a failed close is reported instead of a damaged
-// file passing as saved.
-#include <memory>
-#include <new>
-
+// Saving an image: the writer encodes the file's rows straight from the image's columns. Every
+// write is checked, so a full disk or a failed close is reported instead of a damaged file
+// passing as saved.
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_writer.h"
 #include "bmp/file_stream.h"
-#include "bmp/size_arithmetic.h"
 #include "bwshade/raster_image.h"
 #include "image/column_rows.h"
 
@@ -49,22 +45,8 @@ bool RasterImage::SaveTo(ByteSink& sink, const BmpSaveOptions& options) {
   format.options = options;
   BmpWriter writer(sink, format, kWholeImageBufferBytes);
   if (!writer.WriteHeaders()) return false;
-  std::size_t rowPixels = 0;
-  if (!MultiplySizes(static_cast<std::size_t>(width),
-                     static_cast<std::size_t>(writer.RowsPerWrite()), rowPixels)) {
-    return false;
-  }
-  const std::unique_ptr<Pixel[]> rows(new (std::nothrow) Pixel[rowPixels]);
-  if (rows == nullptr) return false;
-  // File rows run from the bottom row up, or from the top row down.
-  const int step = options.topDown ? 1 : -1;
-  for (int written = 0; written < height;) {
-    const int count = std::min(writer.RowsPerWrite(), height - written);
-    GatherRows(*this, rows.get(), count, options.topDown ? written : height - 1 - written, step);
-    if (!writer.WriteRows(rows.get(), count)) return false;
-    written += count;
-  }
-  return writer.Finish();
+  ImageColumns columns(*this);
+  return WriteFromColumns(writer, format, columns) && writer.Finish();
 }
 
 }  // namespace bwshade

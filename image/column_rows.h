@@ -1,14 +1,26 @@
-// Moving pixel rows in and out of an image's column storage.
+// An image's column storage as the codec's whole-picture reads and writes see it, and pixel rows
+// moved in and out of it.
 //
-// Pixels are stored column by column while files hold rows, so every row touches every column.
-// Moving several rows at once in tiles of columns lets each column take a run of pixels per
-// visit while the rows being read stay within the caches.
+// Pixels are stored column by column while files hold rows, so every row touches every column:
+// the codec's column codecs move them in tiles of rows and columns.
 #ifndef BWSHADE_IMAGE_COLUMN_ROWS_H
 #define BWSHADE_IMAGE_COLUMN_ROWS_H
 
+#include "bmp/picture_columns.h"
 #include "bwshade/raster_image.h"
 
 namespace bwshade {
+
+// The columns lie one after another, Height() pixels each.
+class ImageColumns final : public PixelColumns {
+ public:
+  explicit ImageColumns(RasterImage& image) : image(image) {}
+  Pixel* Storage() override { return image.ColumnPixels(0); }
+  std::size_t ColumnStride() const override { return static_cast<std::size_t>(image.Height()); }
+
+ private:
+  RasterImage& image;
+};
 
 // Stores count rows of image.Width() pixels as the image rows firstY, firstY + step, ...
 void StoreRows(RasterImage& image, const Pixel* rows, int count, int firstY, int step);

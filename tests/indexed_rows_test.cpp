@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         PackingCase{"OneBitA5", 1, {1, 0, 1, 0, 0, 1, 0, 1}, {0xA5}, {0xA5}},
         PackingCase{"OneBitWidth9", 1, {1, 1, 1, 1, 1, 1, 1, 1, 0}, {0xFF, 0x7F}, {0xFF, 0x00}},
         PackingCase{"OneBitWidth3", 1, {0, 1, 1}, {0x7F}, {0x60}},
+        // Two whole bytes of four different half bytes, then one pixel of a third byte.
+        PackingCase{"OneBitWidth17",
+                    1,
+                    {0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1},
+                    {0x3C, 0x96, 0xFF},
+                    {0x3C, 0x96, 0x80}},
         PackingCase{"FourBitA5", 4, {10, 5}, {0xA5}, {0xA5}},
         PackingCase{"FourBitWidth5", 4, {1, 2, 3, 4, 15}, {0x12, 0x34, 0xFF}, {0x12, 0x34, 0xF0}},
         PackingCase{"FourBitWidth1", 4, {9}, {0x9C}, {0x90}},

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -226,6 +227,36 @@ TEST(ResourceLimitsTest, CallersLimitIsClampedToTheLibrarysRange) {
       EXPECT_EQ(report.outcome == LoadOutcome::kTooLarge, !c.loads);
     }
   }
+}
+
+// A 66-byte file announcing one 24-bit row of 2^26 - 1 pixels (within the size limit) holds four
+// of them: the export writes the whole white row, but holds no more than a few pieces of it.
+TEST(ResourceLimitsTest, ExportOfAHugeRowTheFileDoesNotHoldWritesItWithSmallMemory) {
+  constexpr std::int32_t kWidth = (1 << 26) - 1;
+  constexpr std::uintmax_t kRowBytes = (3 * std::uintmax_t{kWidth} + 3) / 4 * 4;
+  ScratchDirectory scratch;
+  const Bytes file = DeclaringFile(kWidth, 1);
+  ASSERT_EQ(file.size(), 66u);
+  const std::string input = scratch.Write("wide.bmp", file);
+  const std::string output = scratch.File("out.bmp");
+  const std::wstring wideInput(input.begin(), input.end());
+  const std::wstring wideOutput(output.begin(), output.end());
+  const ChildOutcome outcome =
+      RunInChild([&] { return BMP2BWShade(wideInput.c_str(), wideOutput.c_str()) == 999; });
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_TRUE(outcome.result);
+  EXPECT_LT(outcome.peakGrowthKiB, kMemoryBoundKiB);
+  ASSERT_EQ(std::filesystem::file_size(output), 54 + kRowBytes);
+  // Only whole rows count, so the four pixels held are white too; the row fill is zero.
+  std::ifstream written(output, std::ios::binary);
+  char first[4] = {};
+  char last[4] = {};
+  written.seekg(54);
+  written.read(first, sizeof first);
+  written.seekg(static_cast<std::streamoff>(54 + kRowBytes - sizeof last));
+  written.read(last, sizeof last);
+  EXPECT_EQ(Bytes(first, first + 4), Bytes(4, 0xFF));
+  EXPECT_EQ(Bytes(last, last + 4), (Bytes{0xFF, 0, 0, 0}));
 }
 
 struct HostileSize {

@@ -97,6 +97,26 @@ TEST_P(RowBlocksTest, LoadPlacesEveryRowAndColumn) {
   }
 }
 
+// Top-down rows (a common variant) go into the columns in the other order, tile rows included.
+TEST_P(RowBlocksTest, LoadPlacesEveryRowOfATopDownFile) {
+  const std::size_t rowBytes = RowBytes(BytesPerPixel());
+  const Bytes bottomUp = PixelArray(BytesPerPixel(), kHeight);
+  Bytes topDown;
+  for (int row = kHeight - 1; row >= 0; --row) {
+    const auto first = bottomUp.begin() + static_cast<std::ptrdiff_t>(rowBytes) * row;
+    topDown.insert(topDown.end(), first, first + static_cast<std::ptrdiff_t>(rowBytes));
+  }
+  Bytes file = File(Bits(), topDown);
+  test::Put32(file, 22, static_cast<std::uint32_t>(-kHeight));
+  const std::string path = scratch.Write("top-down.bmp", file);
+  RasterImage image;
+  LoadReport report;
+  ASSERT_TRUE(image.LoadFromFile(path.c_str(), report, BmpDialect::kCommonVariants));
+  for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kHeight; ++y) ExpectPixel(image.PixelAt(x, y), Loaded(x, y), x, y);
+  }
+}
+
 // 66 whole rows and part of the next: the first block is full, the second stops after two rows.
 TEST_P(RowBlocksTest, LoadOfCutFileKeepsWholeRowsAndLeavesTheRestWhite) {
   constexpr int kRowsInFile = 66;

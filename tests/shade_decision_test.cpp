@@ -2,7 +2,9 @@
 // colours against the double formula itself, through the filter as the export runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "bwshade/image.h"
 #include "export/shade_filter.h"
@@ -49,6 +51,37 @@ TEST(ShadeDecisionTest, EveryColourIsDecidedAsTheDoubleFormulaDecides) {
   // Both outcomes occur in plenty, so the comparison above examined both branches.
   EXPECT_GT(whitened, 1 << 22);
   EXPECT_LT(whitened, 3 << 22);
+}
+
+// The export shades a 24-bit file's rows where they lie, 3 bytes a pixel, 16 pixels at a time
+// where it can: all 2^24 colours in rows of an odd length, so that every row ends in a part group.
+TEST(ShadeDecisionTest, EveryThreeBytePixelIsDecidedAsTheDoubleFormulaDecides) {
+  constexpr int kColours = 1 << 24;
+  constexpr int kRowPixels = 4093;
+  std::vector<std::uint8_t> bytes(std::size_t{3} * kColours);
+  for (int number = 0; number < kColours; ++number) {
+    const Pixel colour = ColourNumber(number);
+    std::uint8_t* pixel = &bytes[std::size_t{3} * static_cast<std::size_t>(number)];
+    pixel[0] = colour.blue;
+    pixel[1] = colour.green;
+    pixel[2] = colour.red;
+  }
+  for (int first = 0; first < kColours; first += kRowPixels) {
+    ShadeBgrBytes(&bytes[std::size_t{3} * static_cast<std::size_t>(first)],
+                  std::min(kRowPixels, kColours - first));
+  }
+  int mismatches = 0;
+  for (int number = 0; number < kColours; ++number) {
+    const Pixel original = ColourNumber(number);
+    const std::uint8_t* got = &bytes[std::size_t{3} * static_cast<std::size_t>(number)];
+    const Pixel expected = IsBright(original) ? Pixel{255, 255, 255, 0} : original;
+    if ((got[0] != expected.blue || got[1] != expected.green || got[2] != expected.red) &&
+        ++mismatches <= 5) {
+      ADD_FAILURE() << "colour red " << int{original.red} << " green " << int{original.green}
+                    << " blue " << int{original.blue};
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 // The threshold cases of the formula, among them sums that are exactly 128 in real numbers.
