@@ -26,6 +26,7 @@
 #include "bmp2bw_references.h"
 #include "bmp2bw_runner.h"
 #include "support/bmp_builder.h"
+#include "support/memcheck.h"
 
 namespace bwshade::test {
 namespace {
@@ -149,13 +150,6 @@ Scenario Runs(std::vector<std::string> arguments, int exitCode, std::string mess
   return scenario;
 }
 
-// bmp2bw is started from a fork of this program, whose peak memory its own counts too: under
-// memcheck that fork is the whole instrumented test program.
-bool UnderMemcheck() {
-  const char* preload = std::getenv("LD_PRELOAD");
-  return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
-}
-
 class Bmp2bwScenarioTest : public ::testing::Test {
  protected:
   std::string File(const std::string& name) const { return work.File(name); }
@@ -168,7 +162,9 @@ class Bmp2bwScenarioTest : public ::testing::Test {
     const Bmp2bwResult result = setup.during ? setup.during(process) : process.Wait();
     EXPECT_EQ(result.exitCode, setup.expected.exitCode) << result.err;
     EXPECT_EQ(result.signal, setup.expected.signal) << result.err;
-    if (setup.mostKiB != 0 && !UnderMemcheck()) {
+    // bmp2bw starts from a fork of this program, whose peak memory its own counts too: under
+    // memcheck that fork is the whole instrumented test program.
+    if (setup.mostKiB != 0 && !test::UnderMemcheck()) {
       EXPECT_LT(result.peakKiB, setup.mostKiB) << "KiB at the peak";
     }
     if (setup.expected.message.empty()) {

@@ -17,6 +17,7 @@
 
 #include "bwshade/image.h"
 #include "support/bmp_builder.h"
+#include "support/memcheck.h"
 #include "support/test_files.h"
 
 namespace bwshade {
@@ -199,14 +200,9 @@ TEST(LoadReportTest, CompressionNamesFollowTheHeaderKind) {
 }
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Under memcheck the address-space limit starves the tool itself.
-bool UnderMemcheck() {
-  const char* preload = std::getenv("LD_PRELOAD");
-  return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
-}
-
 TEST(LoadReportTest, StorageThatCannotBeHadIsOutOfMemory) {
-  if (UnderMemcheck()) GTEST_SKIP() << "memcheck needs the address space itself";
+  // Under memcheck the address-space limit starves the tool itself.
+  if (test::UnderMemcheck()) GTEST_SKIP() << "memcheck needs the address space itself";
   // 12000 x 12000 pixels are within the size limit and need 576 MB of storage.
   const Bytes bytes = test::BuildBmp(Picture(12000, 12000, 24));
   const pid_t child = fork();

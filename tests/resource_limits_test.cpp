@@ -18,6 +18,7 @@
 #include "bwshade/bwshade.h"
 #include "bwshade/image.h"
 #include "support/bmp_builder.h"
+#include "support/memcheck.h"
 #include "support/test_files.h"
 
 namespace bwshade {
@@ -245,7 +246,9 @@ TEST(ResourceLimitsTest, ExportOfAHugeRowTheFileDoesNotHoldWritesItWithSmallMemo
       RunInChild([&] { return BMP2BWShade(wideInput.c_str(), wideOutput.c_str()) == 999; });
   EXPECT_TRUE(outcome.exited);
   EXPECT_TRUE(outcome.result);
-  EXPECT_LT(outcome.peakGrowthKiB, kMemoryBoundKiB);
+  if (!test::UnderMemcheck()) {
+    EXPECT_LT(outcome.peakGrowthKiB, kMemoryBoundKiB);
+  }
   ASSERT_EQ(std::filesystem::file_size(output), 54 + kRowBytes);
   // Only whole rows count, so the four pixels held are white too; the row fill is zero.
   std::ifstream written(output, std::ios::binary);
