@@ -71,10 +71,17 @@ ChildOutcome RunInChild(const std::function<bool()>& operation) {
   return outcome;
 }
 
+// Under memcheck the tool's own memory grows in the child too, so the figure means nothing there.
+void ExpectPeakGrowthBelow(const ChildOutcome& outcome, long boundKiB) {
+  if (!test::UnderMemcheck()) {
+    EXPECT_LT(outcome.peakGrowthKiB, boundKiB);
+  }
+}
+
 void ExpectRefusedWithSmallMemory(const ChildOutcome& outcome) {
   EXPECT_TRUE(outcome.exited);
   EXPECT_FALSE(outcome.result);
-  EXPECT_LT(outcome.peakGrowthKiB, kMemoryBoundKiB);
+  ExpectPeakGrowthBelow(outcome, kMemoryBoundKiB);
 }
 
 struct HostileHeader {
@@ -163,7 +170,7 @@ TEST(ResourceLimitsTest, CallersLimitRefusesTheBombBeforeAnyAllocation) {
     });
     EXPECT_TRUE(outcome.exited);
     EXPECT_FALSE(outcome.result);
-    EXPECT_LT(outcome.peakGrowthKiB, 16 * 1024);
+    ExpectPeakGrowthBelow(outcome, 16 * 1024);
     RasterImage image;
     EXPECT_FALSE(image.LoadFromMemory(bomb.data(), bomb.size(), report, options));
     EXPECT_EQ(report.outcome, LoadOutcome::kTooLarge);
@@ -190,7 +197,7 @@ TEST(ResourceLimitsTest, DeclaredRowFarBeyondTheDataCostsOnlyThePicturesStorage)
     EXPECT_TRUE(outcome.exited);
     EXPECT_TRUE(outcome.result);
     // A quarter more leaves room for a sanitizer's shadow memory, not for a second row.
-    EXPECT_LT(outcome.peakGrowthKiB, pictureKiB + pictureKiB / 4);
+    ExpectPeakGrowthBelow(outcome, pictureKiB + pictureKiB / 4);
   }
 }
 
@@ -246,9 +253,7 @@ TEST(ResourceLimitsTest, ExportOfAHugeRowTheFileDoesNotHoldWritesItWithSmallMemo
       RunInChild([&] { return BMP2BWShade(wideInput.c_str(), wideOutput.c_str()) == 999; });
   EXPECT_TRUE(outcome.exited);
   EXPECT_TRUE(outcome.result);
-  if (!test::UnderMemcheck()) {
-    EXPECT_LT(outcome.peakGrowthKiB, kMemoryBoundKiB);
-  }
+  ExpectPeakGrowthBelow(outcome, kMemoryBoundKiB);
   ASSERT_EQ(std::filesystem::file_size(output), 54 + kRowBytes);
   // Only whole rows count, so the four pixels held are white too; the row fill is zero.
   std::ifstream written(output, std::ios::binary);
