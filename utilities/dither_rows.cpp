@@ -13,6 +13,7 @@
 #include "bmp/nearest_colour_search.h"
 #include "bmp/size_arithmetic.h"
 #include "bmp/standard_palettes.h"
+#include "utilities/dither_choices.h"
 
 namespace bwshade {
 namespace {
@@ -67,12 +68,14 @@ inline int RoundedQuotient(int numerator, int denominator) {
 // The bit shift below must floor negative values, as every target's compiler does.
 static_assert((-3 >> 1) == -2, "right shifts of negative values floor");
 
-// RoundedQuotient(numerator, 2^kBits) as one floor division, which a right shift is: half away
-// from zero is floor((n + h) / d) for n >= 0 and floor((n + h - 1) / d) below, h = d / 2.
+// source + RoundedQuotient(shares, 2^kBits) as one floor division, which a right shift is: half
+// away from zero is floor((n + h) / d) for n >= 0 and floor((n + h - 1) / d) below, h = d / 2, and
+// source whole divisors added inside the floor come out whole. So the wait for the shares is an
+// add, the sign's add and the shift.
 template <int kBits>
-inline int RoundedShift(int numerator) {
+inline int SourcePlusShare(int source, int shares) {
   constexpr int kHalf = 1 << (kBits - 1);
-  return (numerator + kHalf - (numerator < 0 ? 1 : 0)) >> kBits;
+  return (shares + (source << kBits) + kHalf - (shares < 0 ? 1 : 0)) >> kBits;
 }
 
 std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
@@ -290,19 +293,6 @@ namespace {
 // The ways to the nearest entry of a wanted colour (channels blue, green, red, each 0 to 255):
 // Choose returns the entry and puts its channels in chosen.
 
-// A uniform grey ramp of kStep levels a step. A grey g lies at squared distance Q - 2gS + 3g^2
-// from a colour whose channels sum to S, least for the g nearest S / 3: index round(S / 3kStep).
-// A tie would need S / 3kStep to end in one half, which no whole S reaches, 3kStep being odd.
-template <int kStep>
-struct GreyRampChoice {
-  int Choose(const int* wanted, int* chosen) const {
-    const int sum = wanted[0] + wanted[1] + wanted[2];
-    const int index = (2 * sum + 3 * kStep) / (6 * kStep);
-    for (int c = 0; c < kChannels; ++c) chosen[c] = index * kStep;
-    return index;
-  }
-};
-
 Pixel ColourOf(const int* channels) {
   return Pixel{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
                static_cast<std::uint8_t>(channels[2]), 0};
@@ -363,17 +353,23 @@ struct ColumnsRow {
   Pixel& operator[](int x) const { return columns[x][y]; }
 };
 
-template <typename Kernel, typename Choice, typename Row>
-void DiffuseRow(const Choice& choice, const Pixel* table, DitherRows::Errors& held, int width,
-                int fileRow, Row row, std::uint8_t* indices) {
-  const int step = Kernel::kSerpentine && fileRow % 2 == 1 ? -1 : 1;
+// The taps into later rows reach from one column back to one ahead.
+constexpr int kAheadReach = 1;
+constexpr int kAheadSpan = 2 * kAheadReach + 1;
+
+// One row of error diffusion in the direction kStep. The shares of the row itself, and those
+// into later rows until no later pixel adds to them, stay in locals, so that each pixel's choice
+// waits on no memory and every later row's sum is added to once.
+template <typename Kernel, int kStep, typename Choice, typename Row>
+void DiffuseRowTowards(const Choice& choice, DitherRows::Errors& held, int width, int fileRow,
+                       Row row, std::uint8_t* indices) {
   std::int16_t* ahead[kHeldRows];
   for (int r = 0; r < kHeldRows; ++r) ahead[r] = held.Row(fileRow + r);
-  // Shares for the next kMargin pixels of the row itself stay in locals, so that each pixel's
-  // choice does not wait for the one before to pass through memory.
   int inRow[kMargin + 1][kChannels] = {};
-  for (int i = 0; i < width; ++i) {
-    const int x = step == 1 ? i : width - 1 - i;
+  // pending[r][k]: the shares for rows r + 1 ahead, column x + (k - kAheadReach) * kStep.
+  int pending[kHeldRows - 1][kAheadSpan][kChannels] = {};
+  int x = kStep == 1 ? 0 : width - 1;
+  for (int i = 0; i < width; ++i, x += kStep) {
     const std::int16_t* given = ahead[0] + std::ptrdiff_t{x} * kChannels;
     int source[kChannels];
     ChannelsOf(row[x], source);
@@ -382,30 +378,54 @@ void DiffuseRow(const Choice& choice, const Pixel* table, DitherRows::Errors& he
     int wanted[kChannels];
     for (int c = 0; c < kChannels; ++c) {
       wanted[c] = std::clamp(
-          source[c] + RoundedShift<Kernel::kDenominatorBits>(given[c] + inRow[0][c]), 0, 255);
+          SourcePlusShare<Kernel::kDenominatorBits>(source[c], given[c] + inRow[0][c]), 0, 255);
     }
     int chosen[kChannels];
-    const int index = choice.Choose(wanted, chosen);
-    indices[x] = static_cast<std::uint8_t>(index);
+    indices[x] = static_cast<std::uint8_t>(choice.Choose(wanted, chosen));
     int error[kChannels];
     for (int c = 0; c < kChannels; ++c) error[c] = wanted[c] - chosen[c];
     for (int k = 0; k < kMargin; ++k) {
       for (int c = 0; c < kChannels; ++c) inRow[k][c] = inRow[k + 1][c];
     }
+    for (int c = 0; c < kChannels; ++c) inRow[kMargin][c] = 0;
     for (const Tap& tap : Kernel::kTaps) {
-      if (tap.rowsAhead == 0) {
-        for (int c = 0; c < kChannels; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
-      } else {
-        std::int16_t* shares =
-            ahead[tap.rowsAhead] + (std::ptrdiff_t{x} + step * tap.dx) * kChannels;
-        for (int c = 0; c < kChannels; ++c) {
-          shares[c] = static_cast<std::int16_t>(shares[c] + tap.weight * error[c]);
-        }
+      for (int c = 0; c < kChannels; ++c) {
+        int& share = tap.rowsAhead == 0 ? inRow[tap.dx - 1][c]
+                                        : pending[tap.rowsAhead - 1][tap.dx + kAheadReach][c];
+        share += tap.weight * error[c];
       }
     }
-    row[x] = table[index];
+    // The column behind is complete in every later row.
+    for (int r = 1; r < kHeldRows; ++r) {
+      std::int16_t* shares = ahead[r] + std::ptrdiff_t{x - kAheadReach * kStep} * kChannels;
+      for (int c = 0; c < kChannels; ++c) {
+        shares[c] = static_cast<std::int16_t>(shares[c] + pending[r - 1][0][c]);
+        for (int k = 0; k + 1 < kAheadSpan; ++k) pending[r - 1][k][c] = pending[r - 1][k + 1][c];
+        pending[r - 1][kAheadSpan - 1][c] = 0;
+      }
+    }
+  }
+  // The columns the last pixel reached in later rows, the one beyond the edge in the margin.
+  for (int k = 0; k < kAheadSpan - 1; ++k, x += kStep) {
+    for (int r = 1; r < kHeldRows; ++r) {
+      std::int16_t* shares = ahead[r] + std::ptrdiff_t{x - kAheadReach * kStep} * kChannels;
+      for (int c = 0; c < kChannels; ++c) {
+        shares[c] = static_cast<std::int16_t>(shares[c] + pending[r - 1][k][c]);
+      }
+    }
   }
   held.Clear(fileRow);
+}
+
+template <typename Kernel, typename Choice, typename Row>
+void DiffuseRow(const Choice& choice, const Pixel* table, DitherRows::Errors& held, int width,
+                int fileRow, Row row, std::uint8_t* indices) {
+  if (Kernel::kSerpentine && fileRow % 2 == 1) {
+    DiffuseRowTowards<Kernel, -1>(choice, held, width, fileRow, row, indices);
+  } else {
+    DiffuseRowTowards<Kernel, 1>(choice, held, width, fileRow, row, indices);
+  }
+  for (int x = 0; x < width; ++x) row[x] = table[indices[x]];
 }
 
 }  // namespace
@@ -458,7 +478,7 @@ void DitherRows::DiffuseWithTable(Row row, int fileRow, std::uint8_t* indices) {
   Errors& held = *errors;
   switch (held.kind) {
     case TableKind::kBlackWhite:
-      return DiffuseRow<Kernel>(GreyRampChoice<255>{}, table, held, width, fileRow, row, indices);
+      return DiffuseRow<Kernel>(BlackWhiteChoice{}, table, held, width, fileRow, row, indices);
     case TableKind::kSixteenGreys:
       return DiffuseRow<Kernel>(GreyRampChoice<17>{}, table, held, width, fileRow, row, indices);
     case TableKind::kAllGreys:
