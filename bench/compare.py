@@ -12,9 +12,9 @@ program with the files in the page cache and prints median wall time, ratios and
   (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
       ImageMagick at 50 %; Rescale on 4 threads beside them;
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
-  (e) Dither to 1 bit and to the standard 8-bit table, Floyd-Steinberg (load, dither, save),
-      against Pillow's convert("1") and quantize(dither=FLOYDSTEINBERG), and ImageMagick's
-      -dither FloydSteinberg -monochrome;
+  (e) bmp2bw --no-shade --depth 1 --dither fs, and Dither to 1 bit and to the standard 8-bit
+      table, Floyd-Steinberg (load, dither, save), against Pillow's convert("1") and
+      quantize(dither=FLOYDSTEINBERG), and ImageMagick's -dither FloydSteinberg -monochrome;
 
 followed by the targets.
 
@@ -261,8 +261,16 @@ def print_targets(runner):
           quotient("load save", (PHOTO, "streaming floor")), 1.3, False)
     check("Pillow quantize FS / 8-bit FS Dither", quotient("pillow quantize fs", "dither 8 fs"), 2,
           True)
+    check("Pillow convert(\"1\") / bmp2bw --no-shade --depth 1 --dither fs",
+          quotient("pillow monochrome", "bmp2bw 1 fs"), 2, True)
+    # Shown beside it: the same dithering through the whole-image module.
     check("Pillow convert(\"1\") / 1-bit FS Dither", quotient("pillow monochrome", "dither 1 fs"),
           2, True)
+    run = runner.results.get("bmp2bw 1 fs")
+    if run and run[1] is not None:
+        peak = run[1] * 1024
+        print("  bmp2bw 1-bit dithering peak memory: %.1f MiB, limit 8 MiB: %s"
+              % (peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
 
 
 def main(argv):
@@ -346,7 +354,14 @@ def main(argv):
          [programs["bench/streaming_floor"], photo, os.path.join(out, "floor.bmp")],
          "not built", "load save")])
 
+    bmp2bw = programs["tools/bmp2bw"]
+    streams_dither = bmp2bw is not None and "--dither" in subprocess.run(
+        [bmp2bw, "--help"], capture_output=True, text=True).stdout
     peer_table(runner, "(e) Floyd-Steinberg dithering of %s (load, dither, save)" % PHOTO, [
+        ("bmp2bw 1 fs", "bmp2bw --no-shade --depth 1 --dither fs",
+         [bmp2bw, "--no-shade", "--depth", "1", "--dither", "fs", photo,
+          output("bmp2bw", "1", "fs")] if streams_dither else None,
+         "bmp2bw without --dither", None),
         ("dither 1 fs", "bwshade Dither to 1 bit", bwshade("bench/dither_file", "1", "fs"),
          "not built", None),
         ("pillow monochrome", "Pillow convert(\"1\")", pillow("monochrome"), no_pillow,
