@@ -34,11 +34,13 @@ constexpr Tap kAtkinsonTaps[] = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1
 struct FloydSteinberg {
   static constexpr const Tap (&kTaps)[4] = kFloydSteinbergTaps;
   static constexpr int kDenominatorBits = 4;
+  static constexpr int kRowsAhead = 1;
   static constexpr bool kSerpentine = true;  // every other row right to left
 };
 struct Atkinson {
   static constexpr const Tap (&kTaps)[6] = kAtkinsonTaps;
   static constexpr int kDenominatorBits = 3;
+  static constexpr int kRowsAhead = 2;
   static constexpr bool kSerpentine = false;
 };
 
@@ -367,7 +369,7 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::Errors& held, int width
   for (int r = 0; r < kHeldRows; ++r) ahead[r] = held.Row(fileRow + r);
   int inRow[kMargin + 1][kChannels] = {};
   // pending[r][k]: the shares for rows r + 1 ahead, column x + (k - kAheadReach) * kStep.
-  int pending[kHeldRows - 1][kAheadSpan][kChannels] = {};
+  int pending[Kernel::kRowsAhead][kAheadSpan][kChannels] = {};
   int x = kStep == 1 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += kStep) {
     const std::int16_t* given = ahead[0] + std::ptrdiff_t{x} * kChannels;
@@ -396,7 +398,7 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::Errors& held, int width
       }
     }
     // The column behind is complete in every later row.
-    for (int r = 1; r < kHeldRows; ++r) {
+    for (int r = 1; r <= Kernel::kRowsAhead; ++r) {
       std::int16_t* shares = ahead[r] + std::ptrdiff_t{x - kAheadReach * kStep} * kChannels;
       for (int c = 0; c < kChannels; ++c) {
         shares[c] = static_cast<std::int16_t>(shares[c] + pending[r - 1][0][c]);
@@ -407,7 +409,7 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::Errors& held, int width
   }
   // The columns the last pixel reached in later rows, the one beyond the edge in the margin.
   for (int k = 0; k < kAheadSpan - 1; ++k, x += kStep) {
-    for (int r = 1; r < kHeldRows; ++r) {
+    for (int r = 1; r <= Kernel::kRowsAhead; ++r) {
       std::int16_t* shares = ahead[r] + std::ptrdiff_t{x - kAheadReach * kStep} * kChannels;
       for (int c = 0; c < kChannels; ++c) {
         shares[c] = static_cast<std::int16_t>(shares[c] + pending[r - 1][k][c]);
