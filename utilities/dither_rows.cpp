@@ -34,13 +34,11 @@ constexpr Tap kAtkinsonTaps[] = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1
 struct FloydSteinberg {
   static constexpr const Tap (&kTaps)[4] = kFloydSteinbergTaps;
   static constexpr int kDenominatorBits = 4;
-  static constexpr int kRowsAhead = 1;
   static constexpr bool kSerpentine = true;  // every other row right to left
 };
 struct Atkinson {
   static constexpr const Tap (&kTaps)[6] = kAtkinsonTaps;
   static constexpr int kDenominatorBits = 3;
-  static constexpr int kRowsAhead = 2;
   static constexpr bool kSerpentine = false;
 };
 
@@ -355,21 +353,14 @@ struct ColumnsRow {
   Pixel& operator[](int x) const { return columns[x][y]; }
 };
 
-// The taps into later rows reach from one column back to one ahead.
-constexpr int kAheadReach = 1;
-constexpr int kAheadSpan = 2 * kAheadReach + 1;
-
-// One row of error diffusion in the direction kStep. The shares of the row itself, and those
-// into later rows until no later pixel adds to them, stay in locals, so that each pixel's choice
-// waits on no memory and every later row's sum is added to once.
+// One row of error diffusion in the direction kStep. The shares of the row itself stay in locals,
+// so that each pixel's choice waits on no memory; those for later rows are added where they go.
 template <typename Kernel, int kStep, typename Choice, typename Row>
 void DiffuseRowTowards(const Choice& choice, DitherRows::Errors& held, int width, int fileRow,
                        Row row, std::uint8_t* indices) {
   std::int16_t* ahead[kHeldRows];
   for (int r = 0; r < kHeldRows; ++r) ahead[r] = held.Row(fileRow + r);
   int inRow[kMargin + 1][kChannels] = {};
-  // pending[r][k]: the shares for rows r + 1 ahead, column x + (k - kAheadReach) * kStep.
-  int pending[Kernel::kRowsAhead][kAheadSpan][kChannels] = {};
   int x = kStep == 1 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += kStep) {
     const std::int16_t* given = ahead[0] + std::ptrdiff_t{x} * kChannels;
@@ -391,28 +382,14 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::Errors& held, int width
     }
     for (int c = 0; c < kChannels; ++c) inRow[kMargin][c] = 0;
     for (const Tap& tap : Kernel::kTaps) {
-      for (int c = 0; c < kChannels; ++c) {
-        int& share = tap.rowsAhead == 0 ? inRow[tap.dx - 1][c]
-                                        : pending[tap.rowsAhead - 1][tap.dx + kAheadReach][c];
-        share += tap.weight * error[c];
-      }
-    }
-    // The column behind is complete in every later row.
-    for (int r = 1; r <= Kernel::kRowsAhead; ++r) {
-      std::int16_t* shares = ahead[r] + std::ptrdiff_t{x - kAheadReach * kStep} * kChannels;
-      for (int c = 0; c < kChannels; ++c) {
-        shares[c] = static_cast<std::int16_t>(shares[c] + pending[r - 1][0][c]);
-        for (int k = 0; k + 1 < kAheadSpan; ++k) pending[r - 1][k][c] = pending[r - 1][k + 1][c];
-        pending[r - 1][kAheadSpan - 1][c] = 0;
-      }
-    }
-  }
-  // The columns the last pixel reached in later rows, the one beyond the edge in the margin.
-  for (int k = 0; k < kAheadSpan - 1; ++k, x += kStep) {
-    for (int r = 1; r <= Kernel::kRowsAhead; ++r) {
-      std::int16_t* shares = ahead[r] + std::ptrdiff_t{x - kAheadReach * kStep} * kChannels;
-      for (int c = 0; c < kChannels; ++c) {
-        shares[c] = static_cast<std::int16_t>(shares[c] + pending[r - 1][k][c]);
+      if (tap.rowsAhead == 0) {
+        for (int c = 0; c < kChannels; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
+      } else {
+        std::int16_t* shares =
+            ahead[tap.rowsAhead] + std::ptrdiff_t{x + kStep * tap.dx} * kChannels;
+        for (int c = 0; c < kChannels; ++c) {
+          shares[c] = static_cast<std::int16_t>(shares[c] + tap.weight * error[c]);
+        }
       }
     }
   }

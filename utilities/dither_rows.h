@@ -1,6 +1,6 @@
 // Dithering a picture one row at a time, in the order a BMP file stores its rows, so that a
 // picture can be dithered as it streams: error diffusion holds the errors of only the rows it
-// still reaches (one row ahead for Floyd-Steinberg, two for Atkinson), and a 180 KiB map of the
+// still reaches (one row ahead for Floyd-Steinberg, two for Atkinson), and a 176 KiB map of the
 // entries each small cube of colours takes. One ditherer serves one picture on one thread.
 #ifndef BWSHADE_UTILITIES_DITHER_ROWS_H
 #define BWSHADE_UTILITIES_DITHER_ROWS_H
