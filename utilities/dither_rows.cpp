@@ -218,19 +218,18 @@ class CubeEntries {
 
 // The standard 8-bit table's grid: each channel's nearest grid level, the lower one at a tie,
 // and its part of the entry's index (red counts 1, green 8, blue 64, so the lower level is the
-// lower index); and which entries the fixed colours left with their grid colour.
+// lower index); which entries the fixed colours left with their grid colour; and which of those
+// are the table's answer for every colour whose grid entry they are.
 class StandardGrid {
  public:
   StandardGrid() {
     Pixel standard[256];
     FillStandardTable(8, standard);
     for (int entry = 0; entry < 256; ++entry) {
-      const int channels[kChannels] = {kSteps[0] * (entry / kIndexWeights[0]),
-                                       kSteps[1] * (entry / kIndexWeights[1] % 8),
-                                       kSteps[2] * (entry % 8)};
-      keepsGridColour[entry] = standard[entry].blue == channels[0] &&
-                               standard[entry].green == channels[1] &&
-                               standard[entry].red == channels[2];
+      keepsGridColour[entry] = SameColour(standard[entry], GridColour(entry));
+    }
+    for (int entry = 0; entry < 256; ++entry) {
+      answersItsBox[entry] = keepsGridColour[entry] && BeatsTheFixedColours(standard, entry);
     }
     for (int c = 0; c < kChannels; ++c) {
       for (int level = 0; level < 256; ++level) {
@@ -244,12 +243,47 @@ class StandardGrid {
   std::uint8_t levels[kChannels][256];
   std::uint8_t indexParts[kChannels][256];
   bool keepsGridColour[256];
+  bool answersItsBox[256];
 
  private:
   // Blue, green and red.
   static constexpr int kSteps[kChannels] = {64, 32, 32};
   static constexpr int kTopSteps[kChannels] = {3, 7, 7};
   static constexpr int kIndexWeights[kChannels] = {64, 8, 1};
+
+  static int GridStep(int entry, int c) { return entry / kIndexWeights[c] % (kTopSteps[c] + 1); }
+  static int Channel(const Pixel& colour, int c) {
+    return c == 0 ? colour.blue : c == 1 ? colour.green : colour.red;
+  }
+  static Pixel GridColour(int entry) {
+    return Pixel{static_cast<std::uint8_t>(GridStep(entry, 0) * kSteps[0]),
+                 static_cast<std::uint8_t>(GridStep(entry, 1) * kSteps[1]),
+                 static_cast<std::uint8_t>(GridStep(entry, 2) * kSteps[2]), 0};
+  }
+
+  // Whether the grid entry is nearer than each entry that holds a fixed colour, or as near with
+  // the lower index, at every colour whose grid entry it is: among the grid's entries it is the
+  // nearest there, the lowest index among equals. The difference of two squared distances is
+  // linear along each axis, so its largest value over the box is the sum of each axis's larger end.
+  bool BeatsTheFixedColours(const Pixel* standard, int entry) const {
+    for (int fixed = 0; fixed < 256; ++fixed) {
+      if (keepsGridColour[fixed]) continue;
+      int largest = 0;
+      for (int c = 0; c < kChannels; ++c) {
+        const int step = GridStep(entry, c);
+        const int level = step * kSteps[c];
+        const int low = step == 0 ? 0 : level - kSteps[c] / 2 + 1;
+        const int high = step == kTopSteps[c] ? 255 : level + kSteps[c] / 2;
+        const int other = Channel(standard[fixed], c);
+        const auto difference = [level, other](int v) {
+          return (v - level) * (v - level) - (v - other) * (v - other);
+        };
+        largest += std::max(difference(low), difference(high));
+      }
+      if (largest > 0 || (largest == 0 && fixed < entry)) return false;
+    }
+    return true;
+  }
 };
 
 }  // namespace
@@ -306,8 +340,8 @@ void ChannelsOf(const Pixel& colour, int* channels) {
 
 // The standard 8-bit table is an 8 x 8 x 4 grid but for twenty fixed colours that replace some of
 // its entries. The grid's entry is taken at once and confirmed off the path the next pixel waits
-// on: where it kept its grid colour and the cube map knows the whole cube to take it, it is the
-// table's answer too.
+// on: it is the table's answer where no fixed colour ever wins over it, or where it kept its grid
+// colour and the cube map knows the whole cube to take it.
 struct StandardGridChoice {
   NearestColourSearch& search;
   const Pixel* table;
@@ -320,7 +354,8 @@ struct StandardGridChoice {
       index += held.grid.indexParts[c][wanted[c]];
     }
     const Pixel colour = ColourOf(wanted);
-    if (held.grid.keepsGridColour[index] && held.cubeEntries.AllTake(search, colour, index)) {
+    if (held.grid.answersItsBox[index] ||
+        (held.grid.keepsGridColour[index] && held.cubeEntries.AllTake(search, colour, index))) {
       return index;
     }
     index = held.cubeEntries.Find(search, table, colour);
@@ -432,6 +467,7 @@ void DitherRows::DitherColumnsRow(Pixel* const* columns, int y, std::uint8_t* in
 template <typename Row>
 void DitherRows::DitherAnyRow(Row row, int y, std::uint8_t* indices) {
   if (Diffuses(method)) return DiffusedRow(row, height - 1 - y, indices);
+  // kNearest has offsets of 0; the row's wanted colours go through the search in one call.
   Pixel* wanted = errors->wanted.get();
   const int* offsets = bayerOffsets + (y % 8) * 8;
   for (int x = 0; x < width; ++x) {
