@@ -389,6 +389,35 @@ TEST(DitherTest, GreyRampClosedFormsAreTheNearestEntries) {
   ExpectChoiceIsNearestEverywhere(GreyRampChoice<1>{}, 256);
 }
 
+// The standard table's grid entry, where it answers its whole box, is the search's entry, with
+// the grid's levels as its colour; and it answers for most colours.
+TEST(DitherTest, StandardGridAnswersAreTheNearestEntries) {
+  RasterImage standard;
+  ASSERT_TRUE(standard.ChangeBitDepth(8));
+  Pixel table[256];
+  for (int i = 0; i < 256; ++i) table[i] = standard.PaletteEntry(i);
+  NearestColourSearch& search = NearestColourSearch::ForTable(table, 256);
+  const StandardGrid grid;
+  int answered = 0;
+  int wrong = 0;
+  for (int colour = 0; colour < 1 << 24 && wrong < 5; ++colour) {
+    const int b = colour & 0xFF;
+    const int g = colour >> 8 & 0xFF;
+    const int r = colour >> 16;
+    const int index = grid.indexParts[0][b] + grid.indexParts[1][g] + grid.indexParts[2][r];
+    if (!grid.answersItsBox[index]) continue;
+    ++answered;
+    const Pixel pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                      static_cast<std::uint8_t>(r), 0};
+    const bool right = search.Find(pixel) == index && table[index].blue == grid.levels[0][b] &&
+                       table[index].green == grid.levels[1][g] &&
+                       table[index].red == grid.levels[2][r];
+    if (!right) ++wrong;
+    EXPECT_TRUE(right) << "colour " << colour << ": grid entry " << index;
+  }
+  EXPECT_GT(answered, 1 << 23);
+}
+
 // A top-down file streams its rows top first: nearest colours and Bayer need no other order.
 TEST(DitherTest, RowDithererTakesNearestAndBayerRowsInAnyOrder) {
   for (const DitherMethod method : {DitherMethod::kNearest, DitherMethod::kBayer8}) {
