@@ -12,12 +12,14 @@
 
 namespace bwshade {
 
-// Choose takes a colour's blue, green and red (each 0 to 255), returns its entry and puts the
-// entry's channels in chosen.
+// Clamped(level) is a level of -255 to 510 clamped to 0..255, in the way that suits the choice's
+// loop. Choose takes a colour's blue, green and red (each 0 to 255), returns its entry and puts
+// the entry's channels in chosen.
 
 // Black and white: white where the channels sum to more than 382, half of 765, as a grey ramp of
 // one step below.
 struct BlackWhiteChoice {
+  static int Clamped(int level) { return std::clamp(level, 0, 255); }
   int Choose(const int* wanted, int* chosen) const {
     const int white = wanted[0] + wanted[1] + wanted[2] > 382 ? 1 : 0;
     for (int c = 0; c < 3; ++c) chosen[c] = white * 255;
@@ -30,6 +32,7 @@ struct BlackWhiteChoice {
 // A tie would need S / 3kStep to end in one half, which no whole S reaches, 3kStep being odd.
 template <int kStep>
 struct GreyRampChoice {
+  static int Clamped(int level) { return std::clamp(level, 0, 255); }
   int Choose(const int* wanted, int* chosen) const {
     const int sum = wanted[0] + wanted[1] + wanted[2];
     const int index = (2 * sum + 3 * kStep) / (6 * kStep);

@@ -268,6 +268,18 @@ void ChannelsOf(const Pixel& colour, int* channels) {
   channels[2] = colour.red;
 }
 
+// Every level a pixel plus its shares can reach, -255 to 510, clamped to 0..255. Where the choice
+// itself waits on loads, one more load in place of the comparisons costs less than their work.
+struct ClampedLevels {
+  std::uint8_t levels[766] = {};
+  constexpr ClampedLevels() {
+    for (int v = -255; v <= 510; ++v)
+      levels[v + 255] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+  int Of(int value) const { return levels[value + 255]; }
+};
+constexpr ClampedLevels kClampedLevels;
+
 // The standard 8-bit table is an 8 x 8 x 4 grid but for twenty fixed colours that replace some of
 // its entries. The grid's entry is taken at once and confirmed off the path the next pixel waits
 // on: it is the table's answer where no fixed colour ever wins over it, or where it kept its grid
@@ -276,6 +288,8 @@ struct StandardGridChoice {
   NearestColourSearch& search;
   const Pixel* table;
   DitherRows::Errors& held;
+
+  static int Clamped(int level) { return kClampedLevels.Of(level); }
 
   int Choose(const int* wanted, int* chosen) const {
     int index = 0;
@@ -299,6 +313,8 @@ struct AnyTableChoice {
   NearestColourSearch& search;
   const Pixel* table;
   DitherRows::Errors& held;
+
+  static int Clamped(int level) { return kClampedLevels.Of(level); }
 
   int Choose(const int* wanted, int* chosen) const {
     const int index = held.cubeEntries.Find(search, table, ColourOf(wanted));
@@ -335,8 +351,8 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::Errors& held, int width
     // and every sum of shares within 255 times the denominator.
     int wanted[kChannels];
     for (int c = 0; c < kChannels; ++c) {
-      wanted[c] = std::clamp(
-          SourcePlusShare<Kernel::kDenominatorBits>(source[c], given[c] + inRow[0][c]), 0, 255);
+      wanted[c] = Choice::Clamped(
+          SourcePlusShare<Kernel::kDenominatorBits>(source[c], given[c] + inRow[0][c]));
     }
     int chosen[kChannels];
     indices[x] = static_cast<std::uint8_t>(choice.Choose(wanted, chosen));
