@@ -37,7 +37,7 @@ import make_inputs  # noqa: E402  (the script's own folder, found only after the
 
 PROGRAMS = ["tools/bmp2bw", "bench/export_host", "bench/streaming_floor", "bench/stb_equivalent",
             "bench/rescale_file", "bench/palette_save", "bench/load_save_file",
-            "bench/dither_file"]
+            "bench/dither_file", "bench/dither_stream"]
 PHOTO = "rgb24_4000x3000.bmp"
 LARGE = "rgb24_8000x6000.bmp"
 MIB = 1024 * 1024
@@ -263,14 +263,18 @@ def print_targets(runner):
           True)
     check("Pillow convert(\"1\") / bmp2bw --no-shade --depth 1 --dither fs",
           quotient("pillow monochrome", "bmp2bw 1 fs"), 2, True)
-    # Shown beside it: the same dithering through the whole-image module.
+    # Shown beside it: the same dithering streamed by the library's rows, and through the
+    # whole-image module.
+    check("Pillow convert(\"1\") / 1-bit FS rows streamed",
+          quotient("pillow monochrome", "stream 1 fs"), 2, True)
     check("Pillow convert(\"1\") / 1-bit FS Dither", quotient("pillow monochrome", "dither 1 fs"),
           2, True)
-    run = runner.results.get("bmp2bw 1 fs")
-    if run and run[1] is not None:
-        peak = run[1] * 1024
-        print("  bmp2bw 1-bit dithering peak memory: %.1f MiB, limit 8 MiB: %s"
-              % (peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
+    for key, text in (("bmp2bw 1 fs", "bmp2bw"), ("stream 1 fs", "rows streamed")):
+        run = runner.results.get(key)
+        if run and run[1] is not None:
+            peak = run[1] * 1024
+            print("  %s 1-bit dithering peak memory: %.1f MiB, limit 8 MiB: %s"
+                  % (text, peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
 
 
 def main(argv):
@@ -362,6 +366,8 @@ def main(argv):
          [bmp2bw, "--no-shade", "--depth", "1", "--dither", "fs", photo,
           output("bmp2bw", "1", "fs")] if streams_dither else None,
          "bmp2bw without --dither", None),
+        ("stream 1 fs", "bwshade rows streamed through the row ditherer to 1 bit",
+         bwshade("bench/dither_stream", "1", "fs"), "not built", None),
         ("dither 1 fs", "bwshade Dither to 1 bit", bwshade("bench/dither_file", "1", "fs"),
          "not built", None),
         ("pillow monochrome", "Pillow convert(\"1\")", pillow("monochrome"), no_pillow,
