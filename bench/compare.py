@@ -12,9 +12,9 @@ program with the files in the page cache and prints median wall time, ratios and
   (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
       ImageMagick at 50 %; Rescale on 4 threads beside them;
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
-  (e) Dither to 1 bit and to the standard 8-bit table, Floyd-Steinberg (load, dither, save),
-      against Pillow's convert("1") and quantize(dither=FLOYDSTEINBERG), and ImageMagick's
-      -dither FloydSteinberg -monochrome;
+  (e) bmp2bw --no-shade --depth 1 --dither fs, and Dither to 1 bit and to the standard 8-bit
+      table, Floyd-Steinberg (load, dither, save), against Pillow's convert("1") and
+      quantize(dither=FLOYDSTEINBERG), and ImageMagick's -dither FloydSteinberg -monochrome;
 
 followed by every target's ratio, each naming the floor or peer it is taken against (TARGETS).
 
@@ -37,7 +37,7 @@ import make_inputs  # noqa: E402  (the script's own folder, found only after the
 
 PROGRAMS = ["tools/bmp2bw", "bench/export_host", "bench/streaming_floor", "bench/stb_equivalent",
             "bench/rescale_file", "bench/palette_save", "bench/load_save_file", "bench/plain_copy",
-            "bench/dither_file"]
+            "bench/dither_file", "bench/dither_stream"]
 PHOTO = "rgb24_4000x3000.bmp"
 LARGE = "rgb24_8000x6000.bmp"
 MIB = 1024 * 1024
@@ -258,6 +258,10 @@ TARGETS = [
      "8-bit Floyd-Steinberg Dither", "dither 8 fs", 2, True),
     ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg Dither", "dither 1 fs",
      2, True),
+    ("Pillow convert(\"1\")", "pillow monochrome", "bmp2bw --no-shade --depth 1 --dither fs",
+     "bmp2bw 1 fs", 2, True),
+    ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg rows streamed",
+     "stream 1 fs", 2, True),
 ]
 
 
@@ -279,6 +283,12 @@ def print_targets(runner):
             peak = run[1] * 1024
             print("  export peak memory on %s: %.1f MiB, limit 8 MiB: %s"
                   % (name, peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
+    for key, text in (("bmp2bw 1 fs", "bmp2bw"), ("stream 1 fs", "rows streamed")):
+        run = runner.results.get(key)
+        if run and run[1] is not None:
+            peak = run[1] * 1024
+            print("  %s 1-bit dithering peak memory: %.1f MiB, limit 8 MiB: %s"
+                  % (text, peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
 
 
 def main(argv):
@@ -362,7 +372,16 @@ def main(argv):
          [programs["bench/streaming_floor"], photo, os.path.join(out, "floor.bmp")],
          "not built", "load save")])
 
+    bmp2bw = programs["tools/bmp2bw"]
+    streams_dither = bmp2bw is not None and "--dither" in subprocess.run(
+        [bmp2bw, "--help"], capture_output=True, text=True).stdout
     peer_table(runner, "(e) Floyd-Steinberg dithering of %s (load, dither, save)" % PHOTO, [
+        ("bmp2bw 1 fs", "bmp2bw --no-shade --depth 1 --dither fs",
+         [bmp2bw, "--no-shade", "--depth", "1", "--dither", "fs", photo,
+          output("bmp2bw", "1", "fs")] if streams_dither else None,
+         "bmp2bw without --dither", None),
+        ("stream 1 fs", "bwshade rows streamed through the row ditherer to 1 bit",
+         bwshade("bench/dither_stream", "1", "fs"), "not built", None),
         ("dither 1 fs", "bwshade Dither to 1 bit", bwshade("bench/dither_file", "1", "fs"),
          "not built", None),
         ("pillow monochrome", "Pillow convert(\"1\")", pillow("monochrome"), no_pillow,

@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "bmp/nearest_colour_search.h"
 #include "bwshade/image.h"
 #include "support/image_fixtures.h"
 #include "support/test_files.h"
 #include "support/test_random.h"
+#include "utilities/dither_choices.h"
 #include "utilities/dither_rows.h"
 
 namespace bwshade {
@@ -80,6 +82,20 @@ RasterImage GradientImage(int width, int height) {
           Pixel{static_cast<std::uint8_t>(255 * x / (width - 1)),
                 static_cast<std::uint8_t>(255 * y / (height - 1)),
                 static_cast<std::uint8_t>(255 - 255 * (x + y) / (width + height)), 0};
+    }
+  }
+  return image;
+}
+
+// The light corner of colour space, where the standard 8-bit table's white replaces a grid entry.
+RasterImage LightImage(int width, int height) {
+  RasterImage image;
+  EXPECT_TRUE(image.Resize(width, height));
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) {
+      image.PixelAt(x, y) =
+          Pixel{static_cast<std::uint8_t>(255 - x % 24), static_cast<std::uint8_t>(255 - y % 12),
+                static_cast<std::uint8_t>(200 + (x + y) % 56), 0};
     }
   }
   return image;
@@ -319,21 +335,87 @@ TEST(DitherTest, DiffusionFollowsItsDocumentedArithmetic) {
                                        {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
   for (const int depth : kIndexedDepths) {
     for (const Table table : kTables) {
-      for (const bool gradient : {false, true}) {
-        RasterImage image = gradient ? GradientImage(61, 23) : RandomImage(29, 19, 9);
+      for (int picture = 0; picture < 3; ++picture) {
+        const auto make = [picture] {
+          return picture == 0   ? RandomImage(29, 19, 9)
+                 : picture == 1 ? GradientImage(61, 23)
+                                : LightImage(48, 24);
+        };
+        RasterImage image = make();
         InstallTable(image, depth, table);
         const std::vector<int> fs = PlainDiffusion(image, floydSteinberg, 16, true);
         const std::vector<int> at = PlainDiffusion(image, atkinson, 8, false);
-        RasterImage second = gradient ? GradientImage(61, 23) : RandomImage(29, 19, 9);
+        RasterImage second = make();
         InstallTable(second, depth, table);
         ASSERT_TRUE(Dither(image, DitherMethod::kFloydSteinberg));
         ASSERT_TRUE(Dither(second, DitherMethod::kAtkinson));
-        EXPECT_EQ(Indices(image), fs) << depth << " " << static_cast<int>(table) << " " << gradient;
-        EXPECT_EQ(Indices(second), at)
-            << depth << " " << static_cast<int>(table) << " " << gradient;
+        EXPECT_EQ(Indices(image), fs) << depth << " " << static_cast<int>(table) << " " << picture;
+        EXPECT_EQ(Indices(second), at) << depth << " " << static_cast<int>(table) << " " << picture;
       }
     }
   }
+}
+
+// The closed forms that diffusion uses for the grey ramps give the plain scan's entry for every
+// colour (the 256-grey ramp through the exact search, which a plain scan of 2^24 colours would
+// take seconds over).
+template <typename Choice>
+void ExpectChoiceIsNearestEverywhere(const Choice& choice, int count) {
+  RasterImage ramp;
+  ASSERT_TRUE(ramp.ChangeBitDepth(count == 2 ? 1 : count == 16 ? 4 : 8));
+  ASSERT_TRUE(ramp.FillGreyPalette());
+  Pixel table[256];
+  for (int i = 0; i < count; ++i) table[i] = ramp.PaletteEntry(i);
+  NearestColourSearch& search = NearestColourSearch::ForTable(table, count);
+  int wrong = 0;
+  for (int colour = 0; colour < 1 << 24 && wrong < 5; ++colour) {
+    const int wanted[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16};
+    const Pixel pixel{static_cast<std::uint8_t>(wanted[0]), static_cast<std::uint8_t>(wanted[1]),
+                      static_cast<std::uint8_t>(wanted[2]), 0};
+    const int expected = count == 256 ? search.Find(pixel) : ScanNearestEntry(table, count, pixel);
+    int chosen[3];
+    const int index = choice.Choose(wanted, chosen);
+    const bool right = index == expected && chosen[0] == table[index].blue &&
+                       chosen[1] == table[index].green && chosen[2] == table[index].red;
+    if (!right) ++wrong;
+    EXPECT_TRUE(right) << count << " greys, colour " << colour << ": " << index << " not "
+                       << expected;
+  }
+}
+
+TEST(DitherTest, GreyRampClosedFormsAreTheNearestEntries) {
+  ExpectChoiceIsNearestEverywhere(BlackWhiteChoice{}, 2);
+  ExpectChoiceIsNearestEverywhere(GreyRampChoice<17>{}, 16);
+  ExpectChoiceIsNearestEverywhere(GreyRampChoice<1>{}, 256);
+}
+
+// The standard table's grid entry, where it answers its whole box, is the search's entry, with
+// the grid's levels as its colour; and it answers for most colours.
+TEST(DitherTest, StandardGridAnswersAreTheNearestEntries) {
+  RasterImage standard;
+  ASSERT_TRUE(standard.ChangeBitDepth(8));
+  Pixel table[256];
+  for (int i = 0; i < 256; ++i) table[i] = standard.PaletteEntry(i);
+  NearestColourSearch& search = NearestColourSearch::ForTable(table, 256);
+  const StandardGrid grid;
+  int answered = 0;
+  int wrong = 0;
+  for (int colour = 0; colour < 1 << 24 && wrong < 5; ++colour) {
+    const int b = colour & 0xFF;
+    const int g = colour >> 8 & 0xFF;
+    const int r = colour >> 16;
+    const int index = grid.indexParts[0][b] + grid.indexParts[1][g] + grid.indexParts[2][r];
+    if (!grid.answersItsBox[index]) continue;
+    ++answered;
+    const Pixel pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                      static_cast<std::uint8_t>(r), 0};
+    const bool right = search.Find(pixel) == index && table[index].blue == grid.levels[0][b] &&
+                       table[index].green == grid.levels[1][g] &&
+                       table[index].red == grid.levels[2][r];
+    if (!right) ++wrong;
+    EXPECT_TRUE(right) << "colour " << colour << ": grid entry " << index;
+  }
+  EXPECT_GT(answered, 1 << 23);
 }
 
 // A top-down file streams its rows top first: nearest colours and Bayer need no other order.

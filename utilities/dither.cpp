@@ -1,22 +1,17 @@
-// Dithering a whole image: its rows, gathered a block at a time from the column storage, go
-// through the row ditherer in file order and back.
+// Dithering a whole image: its rows go through the row ditherer in file order, read and written
+// in place in the column storage. A row's pixels lie in as many columns, but the next rows' lie
+// beside them in the same cache lines, so the walk stays within the caches.
 #include "bwshade/dither.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
 
 #include "bmp/bit_depths.h"
-#include "bmp/size_arithmetic.h"
-#include "image/column_rows.h"
 #include "utilities/dither_rows.h"
 
 namespace bwshade {
 namespace {
-
-// Rows moved between the columns and the ditherer at a time: enough for the column walk to pay.
-constexpr int kBlockRows = 16;
 
 // Rewriting entry 0 with itself changes nothing and fails exactly when the image has no table
 // (an indexed image whose table could not be allocated).
@@ -31,25 +26,13 @@ bool Dither(RasterImage& image, DitherMethod method) {
   for (int index = 0; index < entries; ++index) table[index] = image.PaletteEntry(index);
   const int width = image.Width();
   DitherRows ditherer(method, width, image.Height(), table, entries);
-  const int blockRows = std::min(kBlockRows, image.Height());
-  std::size_t blockPixels = 0;
-  if (!ditherer.IsReady() || !MultiplySizes(static_cast<std::size_t>(width),
-                                            static_cast<std::size_t>(blockRows), blockPixels)) {
-    return false;
-  }
-  const std::unique_ptr<Pixel[]> block(new (std::nothrow) Pixel[blockPixels]);
-  const std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow)
-                                                    std::uint8_t[static_cast<std::size_t>(width)]);
-  if (block == nullptr || indices == nullptr) return false;
-  for (int y = image.Height() - 1; y >= 0;) {
-    const int count = std::min(blockRows, y + 1);
-    GatherRows(image, block.get(), count, y, -1);
-    for (int r = 0; r < count; ++r) {
-      ditherer.DitherRow(RowAt(block.get(), static_cast<std::size_t>(width), r), y - r,
-                         indices.get());
-    }
-    StoreRows(image, block.get(), count, y, -1);
-    y -= count;
+  const auto columnCount = static_cast<std::size_t>(width);
+  const std::unique_ptr<Pixel*[]> columns(new (std::nothrow) Pixel*[columnCount]);
+  const std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[columnCount]);
+  if (!ditherer.IsReady() || columns == nullptr || indices == nullptr) return false;
+  for (int x = 0; x < width; ++x) columns[x] = image.ColumnPixels(x);
+  for (int y = image.Height() - 1; y >= 0; --y) {
+    ditherer.DitherColumnsRow(columns.get(), y, indices.get());
   }
   return true;
 }
