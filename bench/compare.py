@@ -276,18 +276,15 @@ def print_targets(runner):
         met = a / b >= limit if at_least else a / b <= limit
         print("  %s: %.2f (target %s %g): %s" % (text, a / b, ">=" if at_least else "<=", limit,
                                                  "met" if met else "NOT met"))
-    # The export streams: its peak memory must not grow with the picture.
-    for name in (PHOTO, LARGE):
-        run = runner.results.get((name, "export (export_host)"))
-        if run and run[1] is not None:
-            peak = run[1] * 1024
-            print("  export peak memory on %s: %.1f MiB, limit 8 MiB: %s"
-                  % (name, peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
-    for key, text in (("bmp2bw 1 fs", "bmp2bw"), ("stream 1 fs", "rows streamed")):
+    # The streamed jobs: their peak memory must not grow with the picture.
+    streamed = [((name, "export (export_host)"), "export on %s" % name) for name in (PHOTO, LARGE)]
+    streamed += [("bmp2bw 1 fs", "bmp2bw 1-bit dithering"),
+                 ("stream 1 fs", "rows streamed 1-bit dithering")]
+    for key, text in streamed:
         run = runner.results.get(key)
         if run and run[1] is not None:
             peak = run[1] * 1024
-            print("  %s 1-bit dithering peak memory: %.1f MiB, limit 8 MiB: %s"
+            print("  %s peak memory: %.1f MiB, limit 8 MiB: %s"
                   % (text, peak / MIB, "met" if peak <= 8 * MIB else "NOT met"))
 
 
