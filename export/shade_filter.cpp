@@ -153,12 +153,17 @@ BWSHADE_ALWAYS_INLINE void ShadeDecidedBgr(PackedPixels<3> pixels, int count, bo
 
 #endif
 
+// Pixel i's sum is exactly the threshold: the double formula decides.
+template <int kStride>
+void ShadeTie(PackedPixels<kStride> pixels, int i) {
+  const std::uint8_t* bytes = pixels.At(i);
+  pixels.WhitenIf(i, IsBright(Pixel{bytes[0], bytes[1], bytes[2], 0}));
+}
+
 template <int kStride>
 void ShadeTies(PackedPixels<kStride> pixels, int count) {
   for (int i = 0; i < count; ++i) {
-    const std::uint8_t* bytes = pixels.At(i);
-    const Pixel pixel{bytes[0], bytes[1], bytes[2], 0};
-    pixels.WhitenIf(i, pixels.Brightness(i) == kTenfoldThreshold && IsBright(pixel));
+    if (pixels.Brightness(i) == kTenfoldThreshold) ShadeTie(pixels, i);
   }
 }
 
@@ -222,9 +227,22 @@ BWSHADE_AVX2 __m256i Tied(__m256i sums) {
   return _mm256_cmpeq_epi32(sums, _mm256_set1_epi32(static_cast<int>(kTenfoldThreshold)));
 }
 
-// Whitens the bright ones of the 32 pixels at bytes; true when one of them was left to the
-// formula.
-BWSHADE_AVX2 bool ShadeBgrLanes(std::uint8_t* bytes) {
+// Bit 8 i + 4 lane + k of the answer stands for pixel 16 lane + 4 i + k, the kth of sums[i]'s
+// lane; movemask reads the lanes' signs without the shuffle unit.
+BWSHADE_AVX2 std::uint32_t TieBits(const __m256i (&sums)[4]) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto signs = _mm256_movemask_ps(_mm256_castsi256_ps(Tied(sums[i])));
+    bits |= static_cast<std::uint32_t>(signs) << (8 * i);
+  }
+  return bits;
+}
+
+int TiedPixel(int bit) { return 16 * ((bit >> 2) & 1) + 4 * (bit >> 3) + (bit & 3); }
+
+// Whitens the bright ones of the 32 pixels at bytes; answers those left to the formula as
+// TieBits does.
+BWSHADE_AVX2 std::uint32_t ShadeBgrLanes(std::uint8_t* bytes) {
   __m256i a = LoadLanes(bytes);
   __m256i b = LoadLanes(bytes + 16);
   __m256i c = LoadLanes(bytes + 32);
@@ -244,9 +262,7 @@ BWSHADE_AVX2 bool ShadeBgrLanes(std::uint8_t* bytes) {
   StoreLanes(bytes, a);
   StoreLanes(bytes + 16, b);
   StoreLanes(bytes + 32, c);
-  const __m256i ties = _mm256_or_si256(_mm256_or_si256(Tied(sums[0]), Tied(sums[1])),
-                                       _mm256_or_si256(Tied(sums[2]), Tied(sums[3])));
-  return _mm256_testz_si256(ties, ties) == 0;
+  return TieBits(sums);
 }
 
 __attribute__((target("avx2"))) void ShadeBgrBytesAvx2(std::uint8_t* bytes, int count) {
@@ -254,7 +270,9 @@ __attribute__((target("avx2"))) void ShadeBgrBytesAvx2(std::uint8_t* bytes, int 
   int i = 0;
   for (; i + kLanePixels <= count; i += kLanePixels) {
     const PackedPixels<3> group{bytes + 3 * i};
-    if (ShadeBgrLanes(group.bytes)) ShadeTies(group, kLanePixels);
+    for (std::uint32_t ties = ShadeBgrLanes(group.bytes); ties != 0; ties &= ties - 1) {
+      ShadeTie(group, TiedPixel(__builtin_ctz(ties)));
+    }
   }
   ShadeRun<3>(bytes + 3 * i, count - i);
 }
