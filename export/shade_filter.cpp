@@ -277,19 +277,21 @@ __attribute__((target("avx2"))) void ShadeBgrBytesAvx2(std::uint8_t* bytes, int 
   ShadeRun<3>(bytes + 3 * i, count - i);
 }
 
-// Three-byte pixels become vectors only with byte shuffles, which x86-64's baseline lacks; the
-// version for this processor is chosen when the library is loaded.
-__attribute__((target_clones("ssse3", "default"))) void ShadeBgrBytesShuffled(std::uint8_t* bytes,
-                                                                              int count) {
+// Three-byte pixels become vectors only with byte shuffles, which x86-64's baseline only
+// emulates; the version for this processor is chosen when the library is loaded.
+__attribute__((target("ssse3"))) void ShadeBgrBytesSsse3(std::uint8_t* bytes, int count) {
   ShadeRun<3>(bytes, count);
 }
+
+void ShadeBgrBytesBaseline(std::uint8_t* bytes, int count) { ShadeRun<3>(bytes, count); }
 
 using BgrShader = void (*)(std::uint8_t*, int);
 
 BgrShader ChooseBgrShader() {
   // Static initialisers may run before the runtime has read the processor's features.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? ShadeBgrBytesAvx2 : ShadeBgrBytesShuffled;
+  if (__builtin_cpu_supports("avx2")) return ShadeBgrBytesAvx2;
+  return __builtin_cpu_supports("ssse3") ? ShadeBgrBytesSsse3 : ShadeBgrBytesBaseline;
 }
 
 const BgrShader kShadeBgrBytes = ChooseBgrShader();
