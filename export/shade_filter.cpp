@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 // The filter reads each pixel as one word with blue in its low byte.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the shade filter assumes little-endian pixel words"
@@ -149,12 +153,17 @@ BWSHADE_ALWAYS_INLINE void ShadeDecidedBgr(PackedPixels<3> pixels, int count, bo
 
 #endif
 
+// Pixel i's sum is exactly the threshold: the double formula decides.
+template <int kStride>
+void ShadeTie(PackedPixels<kStride> pixels, int i) {
+  const std::uint8_t* bytes = pixels.At(i);
+  pixels.WhitenIf(i, IsBright(Pixel{bytes[0], bytes[1], bytes[2], 0}));
+}
+
 template <int kStride>
 void ShadeTies(PackedPixels<kStride> pixels, int count) {
   for (int i = 0; i < count; ++i) {
-    const std::uint8_t* bytes = pixels.At(i);
-    const Pixel pixel{bytes[0], bytes[1], bytes[2], 0};
-    pixels.WhitenIf(i, pixels.Brightness(i) == kTenfoldThreshold && IsBright(pixel));
+    if (pixels.Brightness(i) == kTenfoldThreshold) ShadeTie(pixels, i);
   }
 }
 
@@ -178,20 +187,127 @@ BWSHADE_ALWAYS_INLINE void ShadeRun(std::uint8_t* bytes, int count) {
   }
 }
 
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define BWSHADE_AVX2_BGR 1
+#define BWSHADE_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// AVX2 works on 32 three-byte pixels as two lanes of 16 (96 bytes: each third of the lanes holds
+// 16 bytes of the first half and the same 16 of the second). Per lane, four pixels at a time are
+// widened to words (blue, green, red, zero) and summed by multiply-adds, which leaves the shuffle
+// unit only the widening and the spreading of the answer back over the bytes.
+BWSHADE_AVX2 __m256i LoadLanes(const std::uint8_t* bytes) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 48));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+BWSHADE_AVX2 void StoreLanes(std::uint8_t* bytes, __m256i lanes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm256_castsi256_si128(lanes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 48), _mm256_extracti128_si256(lanes, 1));
+}
+
+BWSHADE_AVX2 __m256i LaneBytes(__m128i pattern) { return _mm256_broadcastsi128_si256(pattern); }
+
+// The tenfold brightness of the four pixels at bytes kFirst to kFirst + 11 of each lane.
+template <char kFirst>
+BWSHADE_AVX2 __m256i TenfoldSums(__m256i lanes) {
+  const __m256i widen = LaneBytes(_mm_setr_epi8(
+      kFirst, kFirst + 1, kFirst + 2, -1, kFirst + 3, kFirst + 4, kFirst + 5, -1, kFirst + 6,
+      kFirst + 7, kFirst + 8, -1, kFirst + 9, kFirst + 10, kFirst + 11, -1));
+  const __m256i weights = _mm256_set1_epi32(0x00030601);  // blue 1, green 6, red 3
+  const __m256i pairs = _mm256_maddubs_epi16(_mm256_shuffle_epi8(lanes, widen), weights);
+  return _mm256_madd_epi16(pairs, _mm256_set1_epi16(1));
+}
+
+BWSHADE_AVX2 __m256i Above(__m256i sums) {
+  return _mm256_cmpgt_epi32(sums, _mm256_set1_epi32(static_cast<int>(kTenfoldThreshold)));
+}
+
+BWSHADE_AVX2 __m256i Tied(__m256i sums) {
+  return _mm256_cmpeq_epi32(sums, _mm256_set1_epi32(static_cast<int>(kTenfoldThreshold)));
+}
+
+// Bit 8 i + 4 lane + k of the answer stands for pixel 16 lane + 4 i + k, the kth of sums[i]'s
+// lane; movemask reads the lanes' signs without the shuffle unit.
+BWSHADE_AVX2 std::uint32_t TieBits(const __m256i (&sums)[4]) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto signs = _mm256_movemask_ps(_mm256_castsi256_ps(Tied(sums[i])));
+    bits |= static_cast<std::uint32_t>(signs) << (8 * i);
+  }
+  return bits;
+}
+
+int TiedPixel(int bit) { return 16 * ((bit >> 2) & 1) + 4 * (bit >> 3) + (bit & 3); }
+
+// Whitens the bright ones of the 32 pixels at bytes; answers those left to the formula as
+// TieBits does.
+BWSHADE_AVX2 std::uint32_t ShadeBgrLanes(std::uint8_t* bytes) {
+  __m256i a = LoadLanes(bytes);
+  __m256i b = LoadLanes(bytes + 16);
+  __m256i c = LoadLanes(bytes + 32);
+  const __m256i sums[4] = {TenfoldSums<0>(a), TenfoldSums<0>(_mm256_alignr_epi8(b, a, 12)),
+                           TenfoldSums<0>(_mm256_alignr_epi8(c, b, 8)), TenfoldSums<4>(c)};
+  const __m256i mask = _mm256_packs_epi16(_mm256_packs_epi32(Above(sums[0]), Above(sums[1])),
+                                          _mm256_packs_epi32(Above(sums[2]), Above(sums[3])));
+  a = _mm256_or_si256(
+      a, _mm256_shuffle_epi8(
+             mask, LaneBytes(_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5))));
+  b = _mm256_or_si256(
+      b, _mm256_shuffle_epi8(
+             mask, LaneBytes(_mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10))));
+  c = _mm256_or_si256(
+      c, _mm256_shuffle_epi8(mask, LaneBytes(_mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13,
+                                                           14, 14, 14, 15, 15, 15))));
+  StoreLanes(bytes, a);
+  StoreLanes(bytes + 16, b);
+  StoreLanes(bytes + 32, c);
+  return TieBits(sums);
+}
+
+__attribute__((target("avx2"))) void ShadeBgrBytesAvx2(std::uint8_t* bytes, int count) {
+  constexpr int kLanePixels = 32;
+  int i = 0;
+  for (; i + kLanePixels <= count; i += kLanePixels) {
+    const PackedPixels<3> group{bytes + 3 * i};
+    for (std::uint32_t ties = ShadeBgrLanes(group.bytes); ties != 0; ties &= ties - 1) {
+      ShadeTie(group, TiedPixel(__builtin_ctz(ties)));
+    }
+  }
+  ShadeRun<3>(bytes + 3 * i, count - i);
+}
+
+// Three-byte pixels become vectors only with byte shuffles, which x86-64's baseline only
+// emulates; the version for this processor is chosen when the library is loaded.
+__attribute__((target("ssse3"))) void ShadeBgrBytesSsse3(std::uint8_t* bytes, int count) {
+  ShadeRun<3>(bytes, count);
+}
+
+void ShadeBgrBytesBaseline(std::uint8_t* bytes, int count) { ShadeRun<3>(bytes, count); }
+
+using BgrShader = void (*)(std::uint8_t*, int);
+
+BgrShader ChooseBgrShader() {
+  // Static initialisers may run before the runtime has read the processor's features.
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return ShadeBgrBytesAvx2;
+  return __builtin_cpu_supports("ssse3") ? ShadeBgrBytesSsse3 : ShadeBgrBytesBaseline;
+}
+
+const BgrShader kShadeBgrBytes = ChooseBgrShader();
+#endif
+
 }  // namespace
 
 void ShadePixels(Pixel* pixels, int count) {
   ShadeRun<4>(reinterpret_cast<std::uint8_t*>(pixels), count);
 }
 
-// Three-byte pixels become vectors only with byte shuffles, which x86-64's baseline lacks: where
-// the loader can choose (ELF), a version for processors that have them is picked at load time.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target_clones("avx2", "ssse3", "default")))
+#if defined(BWSHADE_AVX2_BGR)
+void ShadeBgrBytes(std::uint8_t* bytes, int count) { kShadeBgrBytes(bytes, count); }
+#else
+void ShadeBgrBytes(std::uint8_t* bytes, int count) { ShadeRun<3>(bytes, count); }
 #endif
-void ShadeBgrBytes(std::uint8_t* bytes, int count) {
-  ShadeRun<3>(bytes, count);
-}
 
 bool IsBright(const Pixel& pixel) {
   // Each step is one rounded double operation; the build forbids contraction into fused
