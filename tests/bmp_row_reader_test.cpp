@@ -66,7 +66,9 @@ void ExpectRowsOfTheLoad(BmpRowReader& reader, const RasterImage& image, bool lo
     for (int i = 0; i < count; ++i, ++fileRow) {
       const int y = reader.RowY(fileRow);
       for (int x = 0; x < image.Width(); ++x) {
-        ASSERT_TRUE(SamePixel(rows[i * width + static_cast<std::size_t>(x)], image.PixelAt(x, y)))
+        ASSERT_TRUE(
+            SamePixel(rows[static_cast<std::size_t>(i) * width + static_cast<std::size_t>(x)],
+                      image.PixelAt(x, y)))
             << "pixel " << x << ", " << y;
       }
     }
