@@ -30,7 +30,9 @@ bool Dither(RasterImage& image, DitherMethod method) {
   const std::unique_ptr<Pixel*[]> columns(new (std::nothrow) Pixel*[columnCount]);
   const std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[columnCount]);
   if (!ditherer.IsReady() || columns == nullptr || indices == nullptr) return false;
-  for (int x = 0; x < width; ++x) columns[x] = image.ColumnPixels(x);
+  for (std::size_t x = 0; x < columnCount; ++x) {
+    columns[x] = image.ColumnPixels(static_cast<int>(x));
+  }
   for (int y = image.Height() - 1; y >= 0; --y) {
     ditherer.DitherColumnsRow(columns.get(), y, indices.get());
   }
