@@ -119,4 +119,36 @@ bool WriteRefusedPicture(const BmpReader& reader, ByteSink& sink) {
   return writer.WriteHeaders() && writer.WriteRows(&white, 1);
 }
 
+namespace {
+
+// The block's rows in the opposite order, for a top-down block to be placed bottom-up.
+void ReverseRows(Pixel* rows, std::size_t width, int count) {
+  for (int top = 0, bottom = count - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(RowAt(rows, width, top), RowAt(rows, width, top) + width,
+                     RowAt(rows, width, bottom));
+  }
+}
+
+}  // namespace
+
+bool WriteShadedPictureSeeking(BmpReader& reader, ByteSink& sink) {
+  const BmpLayout& layout = reader.Layout();
+  if (!layout.topDown || !sink.CanSeek()) return WriteShadedPicture(reader, sink);
+  BmpWriter writer(sink, OutputFormat(layout));
+  const int rowsPerPass = reader.RowsPerRead();
+  const std::unique_ptr<Pixel[]> rows = NewRows(layout.width, rowsPerPass);
+  if (rows == nullptr || !writer.WriteHeaders()) return false;
+  const auto width = static_cast<std::size_t>(layout.width);
+  for (int given = 0;;) {
+    const int count = reader.ReadPixelRows(rows.get(), rowsPerPass);
+    if (count == 0) return writer.Finish();
+    for (int i = 0; i < count; ++i) {
+      ShadeRow(RowAt(rows.get(), width, i), given + i, layout.width, layout.height);
+    }
+    ReverseRows(rows.get(), width, count);
+    if (!writer.WriteRowsAt(layout.height - given - count, rows.get(), count)) return false;
+    given += count;
+  }
+}
+
 }  // namespace bwshade

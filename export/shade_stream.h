@@ -15,6 +15,10 @@ namespace bwshade {
 // reader.Report() says how the load went. Top-down rows are held whole, to be written bottom-up.
 bool WriteShadedPicture(BmpReader& reader, ByteSink& sink);
 
+// WriteShadedPicture's bytes, but on a sink that seeks a top-down picture is written a few rows
+// at a time, each block placed at its offset in the bottom-up output, instead of held whole.
+bool WriteShadedPictureSeeking(BmpReader& reader, ByteSink& sink);
+
 // What the export writes for a picture it could not load: one white pixel, at the file's
 // resolution when the headers were read in full.
 bool WriteRefusedPicture(const BmpReader& reader, ByteSink& sink);

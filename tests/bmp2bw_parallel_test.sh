@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Runs the README's GNU parallel block, exactly as written there, on a tree of pictures with a
+# Runs the README's GNU parallel block (or the man page's example), exactly as written there, on a tree of pictures with a
 # cut-short one: every other file is converted as bmp2bw converts it alone, the cut-short one
 # fails the run and leaves no output. After it is repaired and one output is removed, the same
 # block converts those two and leaves every other output untouched.
-#   bmp2bw_parallel_test.sh BMP2BW README.md SAMPLE.bmp
+#   bmp2bw_parallel_test.sh BMP2BW README.md|bmp2bw.1 SAMPLE.bmp
 set -euo pipefail
 bmp2bw=$1 readme=$2 sample=$3
 if ! command -v parallel >/dev/null; then
   echo "GNU parallel is not installed (Debian: apt-get install parallel)"
   exit 77
 fi
-block=$(sed -n '/<!-- tested by tests\/bmp2bw_parallel_test.sh -->/,/^```$/p' "$readme" |
-  sed '1,2d;$d')
+if [[ "$readme" == *.1 ]]; then
+  # The man page's example, from "cd pictures" to its parallel line, with roff's escapes undone.
+  block=$(sed -n '/^cd pictures/,/parallel/p' "$readme" | sed "s/\\\\-/-/g; s/\\\\(aq/'/g")
+else
+  block=$(sed -n '/<!-- tested by tests\/bmp2bw_parallel_test.sh -->/,/^```$/p' "$readme" |
+    sed '1,2d;$d')
+fi
 if [[ -z "$block" ]]; then
   echo "no tested block in $readme" >&2
   exit 1
@@ -76,4 +81,4 @@ if [[ "$(cd "$work/shaded" && stat -c '%n %i %Y' top.bmp a/b/two.bmp "c/with spa
   echo "the rerun rewrote outputs that were there" >&2
   exit 1
 fi
-echo "the README's parallel block converts the tree, and a rerun converts only what is missing"
+echo "the parallel recipe of $(basename "$readme") converts the tree, and a rerun converts only what is missing"

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_files.h"
@@ -25,6 +26,9 @@ struct Bmp2bwRun {
   std::vector<std::string> arguments;
   std::string standardInput;    // a file or FIFO to read; empty: /dev/null
   std::string standardOutput;   // a file or FIFO to write; empty: captured
+  bool appendOutput = false;    // standardOutput is opened to append, as by >>
+  bool pipedOutput = false;     // standard output is a pipe, read into the result's out
+  bool terminalInput = false;   // standard input is a pseudo-terminal
   bool terminalOutput = false;  // standard output is a pseudo-terminal
   bool terminalErrors = false;  // standard error is a pseudo-terminal (captured)
   rlim_t addressSpace = 0;      // RLIMIT_AS when not 0
@@ -36,6 +40,7 @@ struct Bmp2bwRun {
 struct Bmp2bwResult {
   int exitCode = -1;  // -1 when it ended by a signal
   int signal = 0;
+  long peakKiB = 0;  // the most memory it held at once (resident set)
   std::string out;
   std::string err;
 };
@@ -48,27 +53,40 @@ class Bmp2bwProcess {
     const std::string errPath = streams.File("err");
     capturedOut = run.standardOutput.empty() && !run.terminalOutput ? outPath : "";
     terminalErrors = run.terminalErrors;
-    if (run.terminalOutput || run.terminalErrors) OpenTerminal();
+    if (run.terminalInput || run.terminalOutput || run.terminalErrors) OpenTerminal();
     std::vector<std::string> words = {BWSHADE_BMP2BW_PATH};
     words.insert(words.end(), run.arguments.begin(), run.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const std::string in = run.standardInput.empty() ? "/dev/null" : run.standardInput;
+    int pipeEnds[2] = {-1, -1};
+    if (run.pipedOutput && pipe(pipeEnds) != 0) pipeEnds[0] = pipeEnds[1] = -1;
     child = fork();
     if (child == 0) {
       // Only calls that are safe after fork until exec. Signals start at their defaults, as in
       // a user's shell: a background job of a script would otherwise ignore SIGINT.
-      for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, SIG_DFL);
-      Redirect(0, in.c_str(), O_RDONLY);
-      if (run.terminalOutput) {
+      for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        signal(signalNumber, SIG_DFL);
+      }
+      Redirect(0, run.terminalInput ? terminalName.c_str() : in.c_str(),
+               run.terminalInput ? O_RDWR : O_RDONLY);
+      if (run.pipedOutput) {
+        if (pipeEnds[1] < 0) _exit(122);
+        dup2(pipeEnds[1], 1);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+      } else if (run.terminalOutput) {
         Redirect(1, terminalName.c_str(), O_RDWR);
       } else {
-        Redirect(1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+        Redirect(1, outPath.c_str(), O_WRONLY | O_CREAT | (run.appendOutput ? O_APPEND : O_TRUNC));
       }
       Redirect(2, run.terminalErrors ? terminalName.c_str() : errPath.c_str(),
                run.terminalErrors ? O_RDWR : O_WRONLY | O_CREAT | O_TRUNC);
       if (run.terminalErrors) MakeRaw(2);
+      // SIGQUIT would leave a core file.
+      const rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       Limit(RLIMIT_AS, run.addressSpace);
       Limit(RLIMIT_FSIZE, run.fileSize);
       if (run.user != 0 && (setgid(run.user) != 0 || setuid(run.user) != 0)) _exit(124);
@@ -76,12 +94,14 @@ class Bmp2bwProcess {
       execv(argv[0], argv.data());
       _exit(127);
     }
+    if (run.pipedOutput) ReadPipe(pipeEnds);
   }
   ~Bmp2bwProcess() {
     if (child > 0 && !waited) {
       kill(child, SIGKILL);
       Wait();
     }
+    if (pipeReader.joinable()) pipeReader.join();
     if (terminal >= 0) close(terminal);
   }
   Bmp2bwProcess(const Bmp2bwProcess&) = delete;
@@ -92,21 +112,25 @@ class Bmp2bwProcess {
   Bmp2bwResult Wait() {
     Bmp2bwResult result;
     int status = 0;
+    rusage usage{};
     // A run that hangs is ended, so that it fails its test instead of stalling the suite.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
       DrainTerminal(50);
-      const pid_t ended = waitpid(child, &status, WNOHANG);
+      const pid_t ended = wait4(child, &status, WNOHANG, &usage);
       if (ended == child || ended < 0) break;
       if (std::chrono::steady_clock::now() > deadline) kill(child, SIGKILL);
     }
     waited = true;
+    if (pipeReader.joinable()) pipeReader.join();
     DrainTerminal(0);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.peakKiB = usage.ru_maxrss;
     if (!capturedOut.empty()) result.out = AsText(ReadFileBytes(capturedOut));
     result.err = terminalErrors ? terminalText : AsText(ReadFileBytes(streams.File("err")));
     if (!terminalErrors) result.out += terminalText;
+    result.out += pipeText;
     return result;
   }
 
@@ -141,6 +165,21 @@ class Bmp2bwProcess {
     if (sched_setaffinity(0, sizeof allowed, &allowed) != 0) _exit(123);
   }
 
+  // Reads the pipe until its writer ends, beside the run, so that the writer never waits.
+  void ReadPipe(const int ends[2]) {
+    if (ends[0] < 0) return;
+    close(ends[1]);
+    const int reading = ends[0];
+    pipeReader = std::thread([this, reading] {
+      char buffer[1 << 16];
+      ssize_t got = 0;
+      while ((got = read(reading, buffer, sizeof buffer)) > 0) {
+        pipeText.append(buffer, static_cast<std::size_t>(got));
+      }
+      close(reading);
+    });
+  }
+
   void OpenTerminal() {
     terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return;
@@ -166,6 +205,8 @@ class Bmp2bwProcess {
   bool terminalErrors = false;
   pid_t child = -1;
   bool waited = false;
+  std::thread pipeReader;
+  std::string pipeText;
 };
 
 inline Bmp2bwResult RunBmp2bw(const Bmp2bwRun& run) {

@@ -71,6 +71,25 @@ Bytes Rle8Picture(int rows, bool endOfBitmap) {
   return BuildBmp(fields);
 }
 
+// An RLE8 picture of bright grey runs of 255 pixels, a few bytes a row for a large picture.
+Bytes WhiteRle8Picture(int width, int height) {
+  BmpFields fields;
+  fields.biWidth = width;
+  fields.biHeight = height;
+  fields.biBitCount = 8;
+  fields.biCompression = 1;
+  for (int i = 0; i < 256; ++i) AppendQuad(fields.afterHeader, 200, 200, 200);
+  for (int row = 0; row < height; ++row) {
+    for (int left = width; left > 0; left -= 255) {
+      fields.pixels.insert(fields.pixels.end(), {static_cast<std::uint8_t>(std::min(left, 255)),
+                                                 static_cast<std::uint8_t>(row % 256)});
+    }
+    fields.pixels.insert(fields.pixels.end(), {0, 0});
+  }
+  fields.pixels.insert(fields.pixels.end(), {0, 1});
+  return BuildBmp(fields);
+}
+
 // A directory's content, file by file (symbolic links by their targets), subdirectories included.
 struct Entry {
   bool isLink = false;
@@ -106,12 +125,14 @@ struct Expected {
   std::string message;                   // in standard error; empty: standard error stays empty
   std::map<std::string, Bytes> written;  // the files the run may write, with their bytes
   std::string standardOutput;            // bytes expected on standard output
+  std::map<std::string, Bytes> perhaps;  // files it may leave or not, as far as it got
 };
 
 struct Scenario {
   Bmp2bwRun run;
   Expected expected;
   std::string skip;  // why the case cannot run here
+  long mostKiB = 0;  // when not 0, the run's peak resident memory stays below it
   // Runs while bmp2bw runs, for interrupts; the default waits for it.
   std::function<Bmp2bwResult(Bmp2bwProcess&)> during;
 };
@@ -139,6 +160,9 @@ class Bmp2bwScenarioTest : public ::testing::Test {
     const Bmp2bwResult result = setup.during ? setup.during(process) : process.Wait();
     EXPECT_EQ(result.exitCode, setup.expected.exitCode) << result.err;
     EXPECT_EQ(result.signal, setup.expected.signal) << result.err;
+    if (setup.mostKiB != 0) {
+      EXPECT_LT(result.peakKiB, setup.mostKiB) << "KiB at the peak";
+    }
     if (setup.expected.message.empty()) {
       EXPECT_EQ(result.err, "");
     } else {
@@ -151,7 +175,13 @@ class Bmp2bwScenarioTest : public ::testing::Test {
       const bool wasLink = expected.count(name) != 0 && expected[name].isLink;
       if (!wasLink) expected[name] = Entry{false, "", bytes};
     }
-    const Snapshot after = TakeSnapshot(work.Path());
+    Snapshot after = TakeSnapshot(work.Path());
+    for (const auto& [name, bytes] : setup.expected.perhaps) {
+      const auto found = after.find(name);
+      if (found == after.end()) continue;
+      EXPECT_TRUE(found->second.bytes == bytes) << name << " does not hold what it should";
+      after.erase(found);
+    }
     for (const auto& [name, entry] : after) {
       EXPECT_EQ(expected.count(name), 1u) << "stray file " << name;
     }
@@ -169,13 +199,19 @@ class Bmp2bwScenarioTest : public ::testing::Test {
 };
 
 // A small tmpfs inside the work directory, unmounted with the object.
-// True once `count` files that are not in `known` are in directory, within ten seconds.
-bool WaitForNewFiles(const std::string& directory, const std::set<std::string>& known,
-                     std::size_t count) {
+// True once the process has `count` new files of directory open, named or unnamed, within ten
+// seconds: its outputs are being written.
+bool WaitForOpenOutputs(pid_t pid, const std::string& directory, std::size_t count) {
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
   for (int tries = 0; tries < 1000; ++tries) {
     std::size_t found = 0;
-    for (const auto& item : fs::directory_iterator(directory)) {
-      found += known.count(item.path().filename().string()) == 0 ? 1 : 0;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(descriptors, error)) {
+      const std::string target = fs::read_symlink(item.path(), error).string();
+      const bool inDirectory = target.rfind(directory + "/", 0) == 0;
+      const bool isNew = target.find("(deleted)") != std::string::npos ||
+                         target.find("/.bmp2bw-") != std::string::npos;
+      found += inDirectory && isNew ? 1 : 0;
     }
     if (found >= count) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -249,6 +285,78 @@ const char kNoThreadCount[] = "";
 
 const Bytes kOld = Picture(5, 3);
 const Bytes kInput = Picture(300, 200);
+const Bytes kBatchInput = Picture(600, 400);
+const Bytes kHugeTopDown = [] {
+  BmpFields huge;
+  huge.biWidth = 16384;
+  huge.biHeight = -16384;
+  huge.pixels.assign(12, 0);
+  return BuildBmp(huge);
+}();
+const Bytes kPrefix = {'p', 'r', 'e', 'f', 'i', 'x', '\n'};
+
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+Bytes operator+(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// Why no file can be made unnamed in directory, as bmp2bw makes its outputs; empty when it can.
+std::string UnnamedFilesUnavailable(const std::string& directory) {
+#ifdef O_TMPFILE
+  const int descriptor = open(directory.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (descriptor >= 0) {
+    close(descriptor);
+    return "";
+  }
+#endif
+  return "this file system makes no unnamed files";
+}
+
+// A -j 8 batch of a dozen pictures and a FIFO that is never fed, so that it cannot end before
+// the signal comes; whatever it converted by then is complete, and nothing else is left.
+Scenario InterruptedBatch(const ScratchDirectory& work, int signalNumber,
+                          std::chrono::milliseconds delay) {
+  fs::create_directory(work.File("in"));
+  fs::create_directory(work.File("out"));
+  Scenario setup = Runs({"-q", "-j", "8", "-o", work.File("out")}, -1, "", {}, "");
+  const Bytes converted = ExportOutput(kBatchInput);
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = std::to_string(i) + ".bmp";
+    setup.run.arguments.push_back(work.Write("in/" + name, kBatchInput));
+    setup.expected.perhaps["out/" + name] = converted;
+  }
+  setup.run.arguments.push_back(work.File("in/never.fifo"));
+  mkfifo(work.File("in/never.fifo").c_str(), 0600);
+  setup.expected.signal = signalNumber;
+  setup.during = [signalNumber, delay](Bmp2bwProcess& process) {
+    std::this_thread::sleep_for(delay);
+    kill(process.Pid(), signalNumber);
+    return process.Wait();
+  };
+  return setup;
+}
+
+// One conversion from a FIFO fed half its picture, signalled while it writes its output: the old
+// output stays and nothing else is left.
+Scenario SignalledMidWrite(const ScratchDirectory& work, int signalNumber) {
+  work.Write("out.bmp", kOld);
+  mkfifo(work.File("in.fifo").c_str(), 0600);
+  Scenario setup = Runs({work.File("in.fifo"), work.File("out.bmp")}, -1, "", {}, "");
+  setup.expected.signal = signalNumber;
+  setup.during = [&work, signalNumber](Bmp2bwProcess& process) {
+    signal(SIGPIPE, SIG_IGN);
+    const int fifo = FeedHalf(work.File("in.fifo"), kInput);
+    EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), work.Path(), 1)) << "no output was being written";
+    kill(process.Pid(), signalNumber);
+    const Bmp2bwResult result = process.Wait();
+    close(fifo);
+    signal(SIGPIPE, SIG_DFL);
+    return result;
+  };
+  return setup;
+}
 
 TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
   const std::string in = Write("in.bmp", kInput);
@@ -257,12 +365,13 @@ TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
   Write("disk/out.bmp", kOld);
   Scenario single;
   single.run.arguments = {in, File("disk/out.bmp")};
-  single.expected = {1, 0, "disk/out.bmp: could not be written: No space left on device", {}, ""};
+  single.expected = {1,  0,  "disk/out.bmp: could not be written: No space left on device",
+                     {}, "", {}};
   Check(single);
   Scenario batch;
   Write("b.bmp", kInput);
   batch.run.arguments = {"-j", "2", "-o", File("disk"), in, File("b.bmp")};
-  batch.expected = {1, 0, "No space left on device", {}, ""};
+  batch.expected = {1, 0, "No space left on device", {}, "", {}};
   Check(batch);
 }
 
@@ -272,10 +381,10 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
   ASSERT_FALSE(converted.empty());
   const std::size_t headerAndOneRow = 54 + 900;
   struct Case {
-    const char* name;
+    std::string name;
     std::function<Scenario()> make;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"same file by path",
        [&] {
          const std::string in = Write("in.bmp", kInput);
@@ -373,7 +482,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
       {"standard output on a terminal is refused",
        [&] {
          const std::string in = Write("in.bmp", kInput);
-         Scenario setup = Runs({in, "-"}, 1, "standard output is a terminal", {}, "");
+         Scenario setup = Runs({in, "-"}, 2, "standard output is a terminal", {}, "");
          setup.run.terminalOutput = true;
          return setup;
        }},
@@ -387,6 +496,18 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
            std::thread feeder([&] { Write("in.fifo", kInput); });
            const Bytes out = ReadFileBytes(File("out.fifo"));
            feeder.join();
+           EXPECT_TRUE(out == converted) << "the FIFO gave " << out.size() << " bytes";
+           return process.Wait();
+         };
+         return setup;
+       }},
+      {"--skip-existing writes into a FIFO, which it never reads",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         mkfifo(File("out.fifo").c_str(), 0600);
+         Scenario setup = Runs({"--skip-existing", in, File("out.fifo")}, 0, "", {}, "");
+         setup.during = [this, converted](Bmp2bwProcess& process) {
+           const Bytes out = ReadFileBytes(File("out.fifo"));
            EXPECT_TRUE(out == converted) << "the FIFO gave " << out.size() << " bytes";
            return process.Wait();
          };
@@ -413,24 +534,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return Runs({in, File("out.bmp")}, 0, "", {{"out.bmp", WholeImageOutput(topDown)}}, "");
        }},
       {"SIGTERM in the middle of a write keeps the old output and leaves nothing behind",
-       [&] {
-         Write("out.bmp", kOld);
-         mkfifo(File("in.fifo").c_str(), 0600);
-         Scenario setup = Runs({File("in.fifo"), File("out.bmp")}, -1, "", {}, "");
-         setup.expected.signal = SIGTERM;
-         setup.during = [this](Bmp2bwProcess& process) {
-           signal(SIGPIPE, SIG_IGN);
-           const int fifo = FeedHalf(File("in.fifo"), kInput);
-           EXPECT_TRUE(WaitForNewFiles(work.Path(), {"out.bmp", "in.fifo"}, 1))
-               << "no output was being written";
-           kill(process.Pid(), SIGTERM);
-           const Bmp2bwResult result = process.Wait();
-           close(fifo);
-           signal(SIGPIPE, SIG_DFL);
-           return result;
-         };
-         return setup;
-       }},
+       [&] { return SignalledMidWrite(work, SIGTERM); }},
       {"SIGINT during a batch of two at a time removes both unfinished outputs",
        [&] {
          fs::create_directory(File("out"));
@@ -444,7 +548,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
            signal(SIGPIPE, SIG_IGN);
            const int a = FeedHalf(File("a.fifo"), kInput);
            const int b = FeedHalf(File("b.fifo"), kInput);
-           EXPECT_TRUE(WaitForNewFiles(File("out"), {"a.fifo"}, 2))
+           EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), File("out"), 2))
                << "the two outputs were not being written";
            kill(process.Pid(), SIGINT);
            const Bmp2bwResult result = process.Wait();
@@ -475,7 +579,225 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return Runs({"--skip-existing", "-o", File("out"), a, b}, 0, "",
                      {{"out/b.bmp", converted}}, "");
        }},
+      {"/dev/stdout opened to append appends the picture",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("app.log", kPrefix);
+         Scenario setup = Runs({in, "/dev/stdout"}, 0, "", {{"app.log", kPrefix + converted}}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         return setup;
+       }},
+      {"a failed conversion to /dev/stdout opened to append leaves what the file held",
+       [&] {
+         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
+         Write("app.log", kPrefix);
+         Scenario setup = Runs({in, "/dev/stdout"}, 1, "cut.bmp: picture cut short", {}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         return setup;
+       }},
+      {"/dev/stdout and /proc/self/fd/1 as a pipe get the picture",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Scenario setup = Runs({in, "/proc/self/fd/1"}, 0, "", {}, AsText(converted));
+         setup.run.pipedOutput = true;
+         setup.during = [in, converted](Bmp2bwProcess& process) {
+           Bmp2bwRun other;
+           other.arguments = {in, "/dev/stdout"};
+           other.pipedOutput = true;
+           const Bmp2bwResult result = RunBmp2bw(other);
+           EXPECT_EQ(result.exitCode, 0) << result.err;
+           EXPECT_TRUE(result.out == AsText(converted)) << "the pipe gave " << result.out.size();
+           return process.Wait();
+         };
+         return setup;
+       }},
+      {"--skip-existing converts over an empty and a cut-short file and fails on a folder",
+       [&] {
+         fs::create_directory(File("out"));
+         std::vector<std::string> arguments = {"--skip-existing", "-o", File("out")};
+         for (const char* name : {"empty.bmp", "cut.bmp", "folder.bmp"}) {
+           arguments.push_back(Write(name, kInput));
+         }
+         Write("out/empty.bmp", {});
+         Write("out/cut.bmp", Prefix(oldConverted, oldConverted.size() - 1));
+         fs::create_directory(File("out/folder.bmp"));
+         return Runs(arguments, 1, "out/folder.bmp: could not be written: Is a directory",
+                     {{"out/empty.bmp", converted}, {"out/cut.bmp", converted}}, "");
+       }},
+      {"a top-down picture through a pipe converts as the whole-image path converts it",
+       [&] {
+         Bytes topDown = kInput;
+         Put32(topDown, 22, static_cast<std::uint32_t>(-200));
+         const std::string in = Write("topdown.bmp", topDown);
+         Scenario setup = Runs({in, "-"}, 0, "", {}, AsText(WholeImageOutput(topDown)));
+         setup.run.pipedOutput = true;
+         return setup;
+       }},
+      {"a 66-byte top-down file declaring 16384 x 16384 pixels costs little memory",
+       [&] {
+         const std::string in = Write("huge.bmp", kHugeTopDown);
+         Scenario setup = Runs({in, File("out.bmp")}, 1,
+                               "huge.bmp: picture cut short: 0 of 16384 rows present", {}, "");
+         setup.mostKiB = 64 << 10;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
+      {"eight such files at once with -j 8 cost little memory",
+       [&] {
+         fs::create_directory(File("out"));
+         std::vector<std::string> arguments = {"-j", "8", "-o", File("out")};
+         for (int i = 0; i < 8; ++i) {
+           arguments.push_back(Write("huge" + std::to_string(i) + ".bmp", kHugeTopDown));
+         }
+         Scenario setup = Runs(arguments, 1, "huge7.bmp: picture cut short", {}, "");
+         setup.mostKiB = 64 << 10;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
+      {"--max-pixels refuses a larger picture before reading it",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"--max-pixels=59999", in, File("out.bmp")}, 1,
+                     "in.bmp: picture of 300 x 200 pixels is larger than --max-pixels 59999", {},
+                     "");
+       }},
+      {"--max-pixels converts a picture of as many pixels",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"--max-pixels", "60000", in, File("out.bmp")}, 0, "",
+                     {{"out.bmp", converted}}, "");
+       }},
+      {"a 144 MB picture through a pipe costs little memory",
+       [&] {
+         const std::string in = Write("wide.bmp", WhiteRle8Picture(8000, 6000));
+         Scenario setup = Runs({in, "-"}, 0, "", {}, "");
+         setup.run.pipedOutput = true;
+         setup.mostKiB = 64 << 10;
+         setup.skip = kNoMemoryLimits;
+         // The expected bytes are made after the run: a process forked from a large one starts
+         // its peak memory count at that one's size.
+         setup.during = [in](Bmp2bwProcess& process) {
+           Bmp2bwResult result = process.Wait();
+           EXPECT_TRUE(result.out == AsText(WholeImageOutput(ReadFileBytes(in))))
+               << "the pipe gave " << result.out.size() << " bytes";
+           result.out.clear();
+           return result;
+         };
+         return setup;
+       }},
+      {"an output path of 4078 bytes is written, as short a name as it may be",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         const std::size_t folderLength = 4078 - work.Path().size() - std::string("/o.bmp").size();
+         std::string folder;
+         while (folder.size() < folderLength) {
+           const std::size_t rest = folderLength - folder.size() - 1;
+           folder += std::string(rest > 255 ? 200 : rest, 'd') + "/";
+           fs::create_directory(File(folder));
+         }
+         EXPECT_EQ(File(folder + "o.bmp").size(), 4078u);
+         return Runs({in, File(folder + "o.bmp")}, 0, "", {{folder + "o.bmp", converted}}, "");
+       }},
+      {"a newline and a byte that is no UTF-8 in a name are quoted on one line",
+       [&] {
+         return Runs({File("bad\nname\xff.bmp"), File("out.bmp")}, 1,
+                     "bmp2bw: $'" + File("bad\\nname\\xff.bmp") +
+                         "': cannot be opened: No such file or directory\n",
+                     {}, "");
+       }},
+      {"--jobs=N and --output-dir=DIR",
+       [&] {
+         fs::create_directory(File("out"));
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"--jobs=4", "--output-dir=" + File("out"), in}, 0, "",
+                     {{"out/in.bmp", converted}}, "");
+       }},
+      {"clustered short options and an attached -o directory",
+       [&] {
+         fs::create_directory(File("out"));
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"-qj4", "-o" + File("out"), in}, 0, "", {{"out/in.bmp", converted}}, "");
+       }},
+      {"a repeated -o is refused",
+       [&] {
+         fs::create_directory(File("out"));
+         fs::create_directory(File("other"));
+         const std::string in = Write("in.bmp", kInput);
+         return Runs({"-o", File("out"), "-o", File("other"), in}, 2,
+                     "bmp2bw: option -o given more than once\n", {}, "");
+       }},
+      {"a folder as the last of several files gets a hint to use -o",
+       [&] {
+         fs::create_directory(File("out"));
+         const std::string a = Write("a.bmp", kInput);
+         const std::string b = Write("b.bmp", kInput);
+         return Runs(
+             {a, b, File("out")}, 2,
+             File("out") + " is a directory; to write the pictures into it, use -o " + File("out"),
+             {}, "");
+       }},
+      {"standard input on a terminal is refused",
+       [&] {
+         Scenario setup = Runs({"-", File("out.bmp")}, 2, "standard input is a terminal", {}, "");
+         setup.run.terminalInput = true;
+         return setup;
+       }},
+      {"--help that cannot be written fails",
+       [&] {
+         Scenario setup =
+             Runs({"--help"}, 1, "bmp2bw: the help could not be written: No space left on device\n",
+                  {}, "");
+         setup.run.standardOutput = "/dev/full";
+         return setup;
+       }},
+      {"--version that cannot be written fails",
+       [&] {
+         Scenario setup =
+             Runs({"--version"}, 1,
+                  "bmp2bw: the version could not be written: No space left on device\n", {}, "");
+         setup.run.standardOutput = "/dev/full";
+         return setup;
+       }},
+      {"an interrupted batch on a terminal says how far it got",
+       [&] {
+         fs::create_directory(File("out"));
+         const std::string a = Write("a.bmp", kInput);
+         const std::string b = Write("b.bmp", kInput);
+         mkfifo(File("c.fifo").c_str(), 0600);
+         Scenario setup = Runs({"-j", "1", "-o", File("out"), a, b, File("c.fifo")}, -1,
+                               "\r\x1b[Kbmp2bw: interrupted; 2 of 3 files converted before it\n",
+                               {{"out/a.bmp", converted}, {"out/b.bmp", converted}}, "");
+         setup.expected.signal = SIGINT;
+         setup.run.terminalErrors = true;
+         setup.during = [this](Bmp2bwProcess& process) {
+           // The third input is opened once the first two are done.
+           const int fifo = OpenFifoWhenRead(File("c.fifo"));
+           kill(process.Pid(), SIGINT);
+           const Bmp2bwResult result = process.Wait();
+           close(fifo);
+           return result;
+         };
+         return setup;
+       }},
+      {"SIGKILL in the middle of a write leaves nothing behind",
+       [&] {
+         Scenario setup = SignalledMidWrite(work, SIGKILL);
+         setup.skip = UnnamedFilesUnavailable(work.Path());
+         return setup;
+       }},
   };
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int delay : {0, 2, 5, 10, 20, 40}) {
+      cases.push_back({"signal " + std::to_string(signalNumber) + " after " +
+                           std::to_string(delay) + " ms of a -j 8 batch leaves no temporary file",
+                       [&, signalNumber, delay] {
+                         return InterruptedBatch(work, signalNumber,
+                                                 std::chrono::milliseconds(delay));
+                       }});
+    }
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(work.Path());
@@ -489,9 +811,10 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
   }
 }
 
-// Threads of the running process, counted while its workers wait for their inputs. Without -j
-// there is a worker per processor it may use.
-TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
+// Threads of the running process, counted while its workers wait for their inputs: the main
+// thread, the one that takes interrupts, and the workers. Without -j there is a worker per
+// processor it may use.
+TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoWorker) {
   if (kNoThreadCount[0] != '\0') GTEST_SKIP() << kNoThreadCount;
   struct Case {
     std::vector<std::string> jobs;
@@ -499,11 +822,11 @@ TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
     std::size_t threads;
     int processors;
   };
-  const Case cases[] = {{{"-j", "8"}, 1, 1, 0},
-                        {{"-j", "1"}, 2, 1, 0},
-                        {{"-j", "2"}, 2, 3, 0},
-                        {{}, 1, 1, 0},
-                        {{}, 3, 3, 2}};
+  const Case cases[] = {{{"-j", "8"}, 1, 2, 0},
+                        {{"-j", "1"}, 2, 2, 0},
+                        {{"-j", "2"}, 2, 4, 0},
+                        {{}, 1, 2, 0},
+                        {{}, 3, 4, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.jobs) + " inputs " + std::to_string(c.inputs));
     fs::remove_all(work.Path());
@@ -519,7 +842,7 @@ TEST_F(Bmp2bwScenarioTest, OneFileOrOneJobStartsNoThread) {
     Bmp2bwProcess process(run);
     // Once every worker has opened its input, every worker has started.
     std::vector<int> fifos;
-    for (std::size_t i = 0; i < std::max<std::size_t>(c.threads - 1, 1); ++i) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(c.threads - 2, 1); ++i) {
       fifos.push_back(OpenFifoWhenRead(File(std::to_string(i) + ".fifo")));
       ASSERT_GE(fifos.back(), 0);
     }

@@ -1,6 +1,8 @@
 #include "tools/arguments.h"
 
+#include "bwshade/image_limits.h"
 #include "tools/messages.h"
+#include "tools/platform.h"
 #include "tools/tool_limits.h"
 
 namespace bmp2bw {
@@ -19,41 +21,191 @@ bool ParseJobCount(const std::string& text, int& jobs) {
   return true;
 }
 
-bool TakesValue(const std::string& word) {
-  return word == "-o" || word == "--output-dir" || word == "-j" || word == "--jobs";
-}
-
-// Sets the option's value; false with a complaint when it is not one.
-bool SetValue(const std::string& option, const std::string& value, Arguments& arguments,
-              std::string& complaint) {
-  if (option == "-o" || option == "--output-dir") {
-    arguments.batch = true;
-    arguments.outputDirectory = value;
-    return true;
+// A whole number from 1 to the library's limit, in plain decimal digits.
+bool ParsePixelCount(const std::string& text, std::int64_t& pixels) {
+  if (text.empty() || text.size() > 19) return false;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || value > bwshade::kMaxImagePixels) return false;
+    value = value * 10 + (c - '0');
   }
-  if (ParseJobCount(value, arguments.jobs)) return true;
-  complaint = Format(Message::kBadJobCount, {value, std::to_string(kMostJobs)});
-  return false;
-}
-
-bool SetFlag(const std::string& word, Arguments& arguments) {
-  if (word == "--in-place") {
-    arguments.inPlace = true;
-  } else if (word == "--skip-existing") {
-    arguments.skipExisting = true;
-  } else if (word == "--keep-partial") {
-    arguments.keepPartial = true;
-  } else if (word == "-q" || word == "--quiet") {
-    arguments.quiet = true;
-  } else {
-    return false;
-  }
+  if (value < 1 || value > bwshade::kMaxImagePixels) return false;
+  pixels = value;
   return true;
 }
+
+// How an option takes its value; kNone for a flag.
+struct Value {
+  bool taken;
+  Message whenMissing;
+};
+constexpr Value kNone = {false, Message::kUnknownOption};
+constexpr Value kDirectory = {true, Message::kOptionNeedsDirectory};
+constexpr Value kJobCount = {true, Message::kOptionNeedsJobCount};
+constexpr Value kPixelCount = {true, Message::kOptionNeedsPixelCount};
+
+// Applies the option (named as the user wrote it) with its value, if it takes one.
+using Apply = Parse (*)(const std::string& name, const std::string& value, Arguments& arguments,
+                        std::string& complaint);
+
+struct Option {
+  char shortName;        // '\0' when it has none
+  const char* longName;  // without the leading "--"
+  Value value;
+  Apply apply;
+};
+
+Parse SetOutputDirectory(const std::string& name, const std::string& value, Arguments& arguments,
+                         std::string& complaint) {
+  // A second directory would leave it unclear where the pictures went.
+  if (arguments.batch) {
+    complaint = Format(Message::kRepeatedOption, {name});
+    return Parse::kError;
+  }
+  arguments.batch = true;
+  arguments.outputDirectory = value;
+  return Parse::kRun;
+}
+
+Parse SetJobs(const std::string&, const std::string& value, Arguments& arguments,
+              std::string& complaint) {
+  if (ParseJobCount(value, arguments.jobs)) return Parse::kRun;
+  complaint = Format(Message::kBadJobCount, {value, std::to_string(kMostJobs)});
+  return Parse::kError;
+}
+
+Parse SetMaxPixels(const std::string&, const std::string& value, Arguments& arguments,
+                   std::string& complaint) {
+  if (ParsePixelCount(value, arguments.maxPixels)) return Parse::kRun;
+  complaint = Format(Message::kBadPixelCount, {value, std::to_string(bwshade::kMaxImagePixels)});
+  return Parse::kError;
+}
+
+template <bool Arguments::*flag>
+Parse SetFlag(const std::string&, const std::string&, Arguments& arguments, std::string&) {
+  arguments.*flag = true;
+  return Parse::kRun;
+}
+
+Parse AskForHelp(const std::string&, const std::string&, Arguments&, std::string&) {
+  return Parse::kHelp;
+}
+
+Parse AskForVersion(const std::string&, const std::string&, Arguments&, std::string&) {
+  return Parse::kVersion;
+}
+
+// One row an option: its names, its value and what it sets.
+constexpr Option kOptions[] = {
+    {'o', "output-dir", kDirectory, SetOutputDirectory},
+    {'j', "jobs", kJobCount, SetJobs},
+    {'\0', "max-pixels", kPixelCount, SetMaxPixels},
+    {'\0', "in-place", kNone, SetFlag<&Arguments::inPlace>},
+    {'\0', "skip-existing", kNone, SetFlag<&Arguments::skipExisting>},
+    {'\0', "keep-partial", kNone, SetFlag<&Arguments::keepPartial>},
+    {'q', "quiet", kNone, SetFlag<&Arguments::quiet>},
+    {'h', "help", kNone, AskForHelp},
+    {'\0', "version", kNone, AskForVersion},
+};
+
+const Option* OptionNamed(const std::string& longName) {
+  for (const Option& option : kOptions) {
+    if (longName == option.longName) return &option;
+  }
+  return nullptr;
+}
+
+const Option* OptionLettered(char shortName) {
+  for (const Option& option : kOptions) {
+    if (shortName == option.shortName) return &option;
+  }
+  return nullptr;
+}
+
+// Walks the words, one at a time, with the words after the current one at hand for values.
+class Reader {
+ public:
+  Reader(const std::vector<std::string>& words, Arguments& arguments, std::string& complaint)
+      : words(words), arguments(arguments), complaint(complaint) {}
+
+  Parse Run() {
+    bool optionsEnded = false;
+    for (; next < words.size(); ++next) {
+      const std::string& word = words[next];
+      Parse parse = Parse::kRun;
+      if (optionsEnded || word.size() < 2 || word[0] != '-') {
+        arguments.files.push_back(word);
+      } else if (word == "--") {
+        optionsEnded = true;
+      } else if (word[1] == '-') {
+        parse = LongOption(word);
+      } else {
+        parse = ShortOptions(word);
+      }
+      if (parse != Parse::kRun) return parse;
+    }
+    return Parse::kRun;
+  }
+
+ private:
+  // --name, --name=value or --name value.
+  Parse LongOption(const std::string& word) {
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    const Option* option = OptionNamed(name.substr(2));
+    if (option == nullptr) return Unknown(name);
+    if (equals == std::string::npos) return WithNextValue(*option, name);
+    if (!option->value.taken) {
+      complaint = Format(Message::kOptionTakesNoValue, {name});
+      return Parse::kError;
+    }
+    return option->apply(name, word.substr(equals + 1), arguments, complaint);
+  }
+
+  // -abc for -a -b -c; the first that takes a value takes the rest of the word, or the next word.
+  Parse ShortOptions(const std::string& word) {
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      const Option* option = OptionLettered(word[i]);
+      const std::string name = std::string("-") + word[i];
+      if (option == nullptr) return Unknown(i == 1 ? word : name);
+      if (option->value.taken && i + 1 < word.size()) {
+        return option->apply(name, word.substr(i + 1), arguments, complaint);
+      }
+      const Parse parse = WithNextValue(*option, name);
+      if (parse != Parse::kRun) return parse;
+    }
+    return Parse::kRun;
+  }
+
+  Parse WithNextValue(const Option& option, const std::string& name) {
+    if (!option.value.taken) return option.apply(name, "", arguments, complaint);
+    if (next + 1 >= words.size()) {
+      complaint = Format(option.value.whenMissing, {name});
+      return Parse::kError;
+    }
+    return option.apply(name, words[++next], arguments, complaint);
+  }
+
+  Parse Unknown(const std::string& name) {
+    complaint = Format(Message::kUnknownOption, {name});
+    return Parse::kError;
+  }
+
+  const std::vector<std::string>& words;
+  Arguments& arguments;
+  std::string& complaint;
+  std::size_t next = 0;
+};
 
 Parse CheckFileCount(const Arguments& arguments, std::string& complaint) {
   if (arguments.batch && arguments.files.empty()) {
     complaint = Format(Message::kNoInputs);
+    return Parse::kError;
+  }
+  // Several inputs and a folder, as cp takes them.
+  if (!arguments.batch && arguments.files.size() > 2 &&
+      FactsOfPath(arguments.files.back()).kind == FileKind::kDirectory) {
+    complaint = Format(Message::kLastIsDirectory, {arguments.files.back(), arguments.files.back()});
     return Parse::kError;
   }
   if (!arguments.batch && arguments.files.size() != 2) {
@@ -67,32 +219,8 @@ Parse CheckFileCount(const Arguments& arguments, std::string& complaint) {
 
 Parse ParseArguments(const std::vector<std::string>& words, Arguments& arguments,
                      std::string& complaint) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (optionsEnded || word.size() < 2 || word[0] != '-') {
-      arguments.files.push_back(word);
-    } else if (word == "--") {
-      optionsEnded = true;
-    } else if (word == "-h" || word == "--help") {
-      return Parse::kHelp;
-    } else if (word == "--version") {
-      return Parse::kVersion;
-    } else if (TakesValue(word)) {
-      if (i + 1 >= words.size()) {
-        const bool directory = word == "-o" || word == "--output-dir";
-        complaint = Format(
-            directory ? Message::kOptionNeedsDirectory : Message::kOptionNeedsJobCount, {word});
-        return Parse::kError;
-      }
-      if (!SetValue(word, words[++i], arguments, complaint)) return Parse::kError;
-    } else if (word.rfind("-j", 0) == 0) {
-      if (!SetValue("-j", word.substr(2), arguments, complaint)) return Parse::kError;
-    } else if (!SetFlag(word, arguments)) {
-      complaint = Format(Message::kUnknownOption, {word});
-      return Parse::kError;
-    }
-  }
+  const Parse parse = Reader(words, arguments, complaint).Run();
+  if (parse != Parse::kRun) return parse;
   return CheckFileCount(arguments, complaint);
 }
 

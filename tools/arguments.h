@@ -2,6 +2,7 @@
 #ifndef BWSHADE_TOOLS_ARGUMENTS_H
 #define BWSHADE_TOOLS_ARGUMENTS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct Arguments {
   bool skipExisting = false;
   bool keepPartial = false;
   bool quiet = false;
+  std::int64_t maxPixels = 0;  // 0: the library's limit
 };
 
 enum class Parse { kRun, kHelp, kVersion, kError };

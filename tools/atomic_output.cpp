@@ -12,19 +12,48 @@ namespace {
 // Names already taken are skipped; more than this many in a row means something else is wrong.
 constexpr int kNameAttempts = 100;
 
-// A name no other run is likely to choose: this run's random tag and a count of its own.
+std::string InBase36(unsigned long long value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36]);
+    value /= 36;
+  } while (value != 0);
+  return digits;
+}
+
+// A short name no other run is likely to choose: this run's random tag and a count of its own.
 std::string FreshName() {
   static const unsigned long long tag = std::random_device()();
   static std::atomic<unsigned long long> count{0};
-  return ".bmp2bw-" + std::to_string(tag) + "-" + std::to_string(count++) + ".tmp";
+  return ".bmp2bw-" + InBase36(tag) + "-" + InBase36(count++) + ".tmp";
 }
+
+// Writes in place only while no interrupt has come: one that comes cuts the file back, and no
+// write may land after that.
+// A file opened to append takes every write at its end, wherever it was asked to seek.
+class GuardedSink final : public bwshade::ByteSink {
+ public:
+  GuardedSink(bwshade::ByteSink& inner, bool appends) : inner(inner), appends(appends) {}
+  bool Write(const void* bytes, std::size_t count) override {
+    const auto lock = HoldOffInterrupts();
+    return inner.Write(bytes, count);
+  }
+  int Error() const override { return inner.Error(); }
+  bool CanSeek() const override { return !appends && inner.CanSeek(); }
+  bool Seek(std::uint64_t offset) override { return CanSeek() && inner.Seek(offset); }
+
+ private:
+  bwshade::ByteSink& inner;
+  bool appends;
+};
 
 }  // namespace
 
 OutputPlan PlanOutput(const std::string& name) {
   OutputPlan plan;
-  if (name == "-") {
-    plan.kind = OutputKind::kStandardOutput;
+  plan.descriptor = DescriptorOfName(name);
+  if (plan.descriptor >= 0) {
+    plan.kind = OutputKind::kDescriptor;
     return plan;
   }
   if (!ResolveLinks(name, plan.target, plan.error)) return plan;
@@ -39,9 +68,11 @@ AtomicOutput::~AtomicOutput() { Discard(); }
 
 bool AtomicOutput::Open() {
   switch (plan.kind) {
-    case OutputKind::kStandardOutput:
-      UseBinaryMode(stdout);
-      return true;
+    case OutputKind::kDescriptor:
+      file = StreamOfDescriptor(plan.descriptor, error);
+      if (file == nullptr) return false;
+      UseBinaryMode(file);
+      return !WritesInPlace() || OpenInPlace();
     case OutputKind::kWrittenAsItIs:
       file = OpenForWriting(plan.target, error);
       return file != nullptr;
@@ -51,41 +82,69 @@ bool AtomicOutput::Open() {
   return false;
 }
 
+bool AtomicOutput::WritesInPlace() const {
+  return plan.kind == OutputKind::kDescriptor && FactsOfStream(file).kind == FileKind::kRegular;
+}
+
 bool AtomicOutput::CreateBesideTarget() {
-  const std::string directory = DirectoryOf(plan.target);
+  if (!OpenFolder(DirectoryOf(plan.target), folder, error)) return false;
   const std::string modeFrom = plan.facts.kind == FileKind::kRegular ? plan.target : "";
+  file = CreateUnnamedFile(folder, modeFrom, error);
+  unnamed = file != nullptr;
+  if (!unnamed) {
+    if (error != ENOTSUP) return false;
+    error = 0;  // a named file is the way here, not a failure; Windows's calls see a clean slate
+    if (!CreateNamedBesideTarget(modeFrom)) return false;
+  }
+  UseFileSink();
+  return true;
+}
+
+bool AtomicOutput::CreateNamedBesideTarget(const std::string& modeFrom) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temporary = JoinPath(directory, FreshName());
-    // Registered before it exists, so that no interrupt can come between and leave it behind.
-    pending = std::make_unique<PendingOutput>(temporary);
-    if (!pending->Registered()) {
-      // An interrupt could not remove it: better no output than a stray file.
-      pending.reset();
-      temporary.clear();
-      error = ENAMETOOLONG;
-      return false;
-    }
-    file = CreateNewFile(temporary, modeFrom, error);
+    // Created and registered in one step, so that no interrupt can come between.
+    const auto lock = HoldOffInterrupts();
+    temporary = FreshName();
+    file = CreateNewFile(folder, temporary, modeFrom, error);
     if (file != nullptr) {
-      fileSink = std::make_unique<bwshade::FileSink>(file);
-      counted = std::make_unique<CountingSink>(*fileSink);
+      pending = std::make_unique<PendingFile>(folder, temporary);
       return true;
     }
-    pending.reset();
     temporary.clear();
     if (error != EEXIST) return false;
   }
   return false;
 }
 
+bool AtomicOutput::OpenInPlace() {
+  startSize = SizeOfStream(file, error);
+  if (startSize < 0) return false;
+  cutBack = std::make_unique<PendingCutBack>(file, startSize);
+  UseFileSink();
+  guarded = std::make_unique<GuardedSink>(*fileSink, AppendsOnly(file));
+  counted = std::make_unique<CountingSink>(*guarded);
+  return true;
+}
+
+void AtomicOutput::UseFileSink() {
+  fileSink = std::make_unique<bwshade::FileSink>(file);
+  counted = std::make_unique<CountingSink>(*fileSink);
+}
+
 bwshade::ByteSink& AtomicOutput::Sink() {
   if (counted != nullptr) return *counted;
-  return buffer;
+  return held;
 }
 
 bool AtomicOutput::Commit() {
-  const bool committed =
-      plan.kind == OutputKind::kReplacedFile ? CommitReplacement() : CommitInOnePiece();
+  bool committed = false;
+  if (plan.kind == OutputKind::kReplacedFile) {
+    committed = CommitReplacement();
+  } else if (cutBack != nullptr) {
+    committed = CommitInPlace();
+  } else {
+    committed = CommitHeld();
+  }
   if (!committed) Discard();
   return committed;
 }
@@ -99,38 +158,74 @@ bool AtomicOutput::CommitReplacement() {
     error = EIO;
     return false;
   }
+  if (unnamed && !NameOverTarget()) return false;
   std::FILE* closing = file;
   file = nullptr;
-  if (std::fclose(closing) != 0) {
+  if (std::fclose(closing) != 0 && !unnamed) {
     error = errno;
     return false;
   }
-  if (!MoveIntoPlace(temporary, plan.target, error)) return false;
-  temporary.clear();
-  pending.reset();
+  if (!unnamed) {
+    const auto lock = HoldOffInterrupts();
+    if (!MoveIntoPlace(folder, temporary, BaseName(plan.target), error)) return false;
+    temporary.clear();
+    pending.reset();
+  }
+  SyncFolder(folder);
   return true;
 }
 
-bool AtomicOutput::CommitInOnePiece() {
-  std::FILE* stream = plan.kind == OutputKind::kStandardOutput ? stdout : file;
-  bwshade::FileSink sink(stream);
-  if (!sink.Write(bytes.data(), bytes.size()) || std::fflush(stream) != 0) {
-    error = sink.Error() != 0 ? sink.Error() : errno;
+// Named and renamed in one step: an interrupt finds the file either unnamed or in place, and a
+// kill can leave its name only between the two calls.
+bool AtomicOutput::NameOverTarget() {
+  const auto lock = HoldOffInterrupts();
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = FreshName();
+    if (!NameUnnamedFile(folder, file, name, error)) {
+      if (error == EEXIST) continue;
+      return false;
+    }
+    if (MoveIntoPlace(folder, name, BaseName(plan.target), error)) return true;
+    RemoveFileNow(folder, name);
     return false;
   }
+  return false;
+}
+
+bool AtomicOutput::CommitInPlace() {
+  const auto lock = HoldOffInterrupts();
+  if (std::fflush(file) != 0) {
+    error = errno;
+    return false;
+  }
+  cutBack.reset();
   return true;
+}
+
+bool AtomicOutput::CommitHeld() {
+  if (held.SendTo(file)) return true;
+  error = held.Error();
+  return false;
 }
 
 void AtomicOutput::Discard() {
+  if (cutBack != nullptr) {
+    const auto lock = HoldOffInterrupts();
+    int ignored = 0;
+    CutBack(file, startSize, ignored);
+    cutBack.reset();
+  }
   if (file != nullptr) {
     std::fclose(file);
     file = nullptr;
   }
   if (!temporary.empty()) {
-    RemoveFileNow(temporary.c_str());
+    const auto lock = HoldOffInterrupts();
+    RemoveFileNow(folder, temporary);
     temporary.clear();
+    pending.reset();
   }
-  pending.reset();
+  CloseFolder(folder);
 }
 
 }  // namespace bmp2bw

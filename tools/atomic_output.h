@@ -1,31 +1,34 @@
 // Where one conversion's picture goes. A regular file (or one reached through symbolic links) is
 // replaced in one step, and only by a complete picture that is on the storage: the picture is
-// written into a new file beside it, which is flushed, checked and renamed over it, and removed
-// on any failure or interrupt. A pipe, a device or standard output is written once, at the end,
-// and never read back.
+// written into a new file in its folder (unnamed where the system allows it, so that not even a
+// kill leaves it behind), which is flushed, checked, named and renamed over it, and dropped on any
+// failure or interrupt. A regular file open as standard output (or as /dev/fd/N) is written where
+// it stands and cut back to the size it had on failure. A pipe, a device or a terminal gets the
+// picture in one go at the end, held till then in memory and a scratch file.
 #ifndef BWSHADE_TOOLS_ATOMIC_OUTPUT_H
 #define BWSHADE_TOOLS_ATOMIC_OUTPUT_H
 
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bmp/byte_stream.h"
 #include "tools/counting_sink.h"
+#include "tools/held_bytes.h"
 #include "tools/pending_outputs.h"
 #include "tools/platform.h"
 
 namespace bmp2bw {
 
-enum class OutputKind { kStandardOutput, kReplacedFile, kWrittenAsItIs };
+enum class OutputKind { kDescriptor, kReplacedFile, kWrittenAsItIs };
 
-// What an output name leads to; "-" names standard output.
+// What an output name leads to; "-", /dev/stdout and the like name open descriptors.
 struct OutputPlan {
   OutputKind kind = OutputKind::kReplacedFile;
-  std::string target;  // the name after symbolic links
-  FileFacts facts;     // of the target
-  int error = 0;       // why the output cannot be written, 0 when it can
+  std::string target;   // the name after symbolic links
+  FileFacts facts;      // of the target, or of the descriptor's file
+  int descriptor = -1;  // for kDescriptor
+  int error = 0;        // why the output cannot be written, 0 when it can
 };
 
 OutputPlan PlanOutput(const std::string& name);
@@ -37,7 +40,7 @@ class AtomicOutput {
   AtomicOutput(const AtomicOutput&) = delete;
   AtomicOutput& operator=(const AtomicOutput&) = delete;
 
-  // Makes the sink ready: creates the new file, or opens the pipe or device.
+  // Makes the sink ready: creates the new file, or opens the descriptor, pipe or device.
   bool Open();
   bwshade::ByteSink& Sink();
   // Puts the picture written to the sink in the output's place.
@@ -46,19 +49,29 @@ class AtomicOutput {
   int Error() const { return error; }
 
  private:
+  bool WritesInPlace() const;
   bool CreateBesideTarget();
+  bool CreateNamedBesideTarget(const std::string& modeFrom);
+  bool OpenInPlace();
   bool CommitReplacement();
-  bool CommitInOnePiece();
+  bool NameOverTarget();
+  bool CommitInPlace();
+  bool CommitHeld();
+  void UseFileSink();
   void Discard();
 
   OutputPlan plan;
+  Folder folder;
   std::FILE* file = nullptr;
-  std::string temporary;
-  std::unique_ptr<PendingOutput> pending;
+  bool unnamed = false;
+  std::string temporary;  // the named new file's name in folder
+  std::unique_ptr<PendingFile> pending;
+  std::unique_ptr<PendingCutBack> cutBack;
+  std::int64_t startSize = 0;
   std::unique_ptr<bwshade::FileSink> fileSink;
+  std::unique_ptr<bwshade::ByteSink> guarded;
   std::unique_ptr<CountingSink> counted;
-  std::vector<std::uint8_t> bytes;
-  bwshade::MemorySink buffer{bytes};
+  HeldBytes held;
   int error = 0;
 };
 

@@ -17,9 +17,13 @@ namespace {
 
 constexpr std::chrono::milliseconds kProgressTick{100};
 
+std::atomic<std::size_t> converted{0};
+
 JobResult ConvertCaught(const Job& job, const ConversionOptions& options) {
   try {
-    return Convert(job, options);
+    JobResult result = Convert(job, options);
+    if (result.outcome == JobOutcome::kConverted) ++converted;
+    return result;
   } catch (const std::bad_alloc&) {
     // Its unfinished output is gone with the conversion; the batch goes on.
     return {JobOutcome::kFailed,
@@ -115,6 +119,8 @@ class ParallelBatch {
 };
 
 }  // namespace
+
+std::size_t ConvertedSoFar() { return converted.load(); }
 
 BatchCounts RunBatch(const std::vector<Job>& jobs, int workers, const ConversionOptions& options,
                      Progress& progress) {

@@ -15,6 +15,9 @@ namespace bmp2bw {
 BatchCounts RunBatch(const std::vector<Job>& jobs, int workers, const ConversionOptions& options,
                      Progress& progress);
 
+// The jobs of this process converted so far, counted as they end; any thread may ask.
+std::size_t ConvertedSoFar();
+
 }  // namespace bmp2bw
 
 #endif  // BWSHADE_TOOLS_BATCH_H

@@ -1,6 +1,7 @@
 // bmp2bw: converts BMP pictures into black-and-white shade pictures through the library's
 // streaming codec, one file or a batch on every core, and never leaves a wrong or partial output.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -11,6 +12,7 @@
 #include "tools/conversion.h"
 #include "tools/messages.h"
 #include "tools/path_names.h"
+#include "tools/pending_outputs.h"
 #include "tools/platform.h"
 #include "tools/progress.h"
 #include "tools/tool_limits.h"
@@ -20,6 +22,14 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// The batch whose last line an interrupt writes; null outside a batch.
+std::atomic<Progress*> runningBatch{nullptr};
+
+void StopOnInterrupt() {
+  UndoPendingOutputs();
+  if (Progress* progress = runningBatch.load()) progress->Interrupted(ConvertedSoFar());
+}
 
 int DefaultJobs() { return std::min(UsableProcessors(), kMostJobs); }
 
@@ -72,34 +82,68 @@ int RunBatchCommand(const Arguments& arguments, ConversionOptions& options) {
   Progress progress(stderr, !arguments.quiet && IsTerminal(stderr), jobs.size(),
                     arguments.skipExisting);
   const int workers = arguments.jobs != 0 ? arguments.jobs : DefaultJobs();
+  runningBatch = &progress;
   const BatchCounts counts = RunBatch(jobs, workers, options, progress);
+  // Under the interrupt's lock: one that comes now finds either the batch's progress or none,
+  // and never one that is gone.
+  const auto lock = HoldOffInterrupts();
   progress.Finish(counts);
+  runningBatch = nullptr;
   return counts.failed == 0 ? 0 : kExitFailure;
+}
+
+// Help and version go to standard output, which may be closed, full or a broken pipe.
+int Show(const std::string& text, const char* what) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  std::fputs(Format(Message::kCannotShow, {what, SystemReason(error)}).c_str(), stderr);
+  return kExitFailure;
+}
+
+// A terminal can neither hold a picture nor type one: refused as a mistake of the command line.
+Parse CheckTerminals(const Arguments& arguments, std::string& complaint) {
+  if (arguments.batch) return Parse::kRun;
+  if (arguments.files[0] == "-" && IsTerminal(stdin)) {
+    complaint = Format(Message::kInputIsTerminal);
+    return Parse::kError;
+  }
+  if (DescriptorOfName(arguments.files[1]) == 1 && IsTerminal(stdout)) {
+    complaint = Format(Message::kOutputIsTerminal);
+    return Parse::kError;
+  }
+  return Parse::kRun;
+}
+
+Parse ReadCommandLine(int argc, char** argv, Arguments& arguments, std::string& complaint) {
+  const Parse parse = ParseArguments(ArgumentWords(argc, argv), arguments, complaint);
+  return parse == Parse::kRun ? CheckTerminals(arguments, complaint) : parse;
 }
 
 int Run(int argc, char** argv) {
   Arguments arguments;
   std::string complaint;
-  switch (ParseArguments(ArgumentWords(argc, argv), arguments, complaint)) {
+  switch (ReadCommandLine(argc, argv, arguments, complaint)) {
     case Parse::kHelp:
-      std::fputs(Format(Message::kUsage).c_str(), stdout);
-      return 0;
+      return Show(Format(Message::kUsage), "help");
     case Parse::kVersion:
-      std::fputs(Format(Message::kVersion, {BWSHADE_VERSION}).c_str(), stdout);
-      return 0;
+      return Show(Format(Message::kVersion, {BWSHADE_VERSION}), "version");
     case Parse::kError:
       std::fputs((complaint + Format(Message::kTryHelp)).c_str(), stderr);
       return kExitUsage;
     case Parse::kRun:
       break;
   }
-  InstallInterruptHandlers();
+  WatchInterrupts(StopOnInterrupt);
   KeepBuffersForReuse();
   ConversionOptions options;
   options.keepPartial = arguments.keepPartial;
   options.skipExisting = arguments.skipExisting;
+  options.maxPixels = arguments.maxPixels;
   if (arguments.batch) return RunBatchCommand(arguments, options);
   const JobResult result = Convert({arguments.files[0], arguments.files[1], ""}, options);
+  // Not after an interrupt: the process ends killed by it, with nothing said.
+  const auto lock = HoldOffInterrupts();
   std::fputs(result.messages.c_str(), stderr);
   return result.outcome == JobOutcome::kFailed ? kExitFailure : 0;
 }

@@ -1,10 +1,12 @@
 #include "tools/conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "bmp/bmp_reader.h"
 #include "bmp/byte_stream.h"
+#include "bmp/size_arithmetic.h"
 #include "export/shade_stream.h"
 #include "tools/atomic_output.h"
 #include "tools/messages.h"
@@ -73,6 +75,8 @@ class StopWhenCut final : public bwshade::ByteSink {
     return inner.Write(bytes, count);
   }
   int Error() const override { return inner.Error(); }
+  bool CanSeek() const override { return inner.CanSeek(); }
+  bool Seek(std::uint64_t offset) override { return inner.Seek(offset); }
 
  private:
   bwshade::ByteSink& inner;
@@ -88,7 +92,7 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   }
   StopWhenCut stopping(output.Sink(), reader);
   bwshade::ByteSink& sink = options.keepPartial ? output.Sink() : stopping;
-  const bool written = bwshade::WriteShadedPicture(reader, sink);
+  const bool written = bwshade::WriteShadedPictureSeeking(reader, sink);
   if (source.Error() != 0) return ReadFailed(job, source.Error());
   const bwshade::LoadReport report = reader.Report();
   std::string messages;
@@ -108,15 +112,57 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   return {JobOutcome::kConverted, messages};
 }
 
+// A picture over the caller's own limit is named with it; other refusals as the load says them.
+JobResult RefusedLoad(const Job& job, const bwshade::BmpReader& reader,
+                      const bwshade::LoadReport& headers, const ConversionOptions& options) {
+  const bwshade::BmpLayout& layout = reader.Layout();
+  // Over the library's own limit the layout is not read, and the load's words say so.
+  if (headers.outcome == bwshade::LoadOutcome::kTooLarge && options.maxPixels != 0 &&
+      std::int64_t{layout.width} * layout.height > options.maxPixels) {
+    return Failed(Format(Message::kOverMaxPixels,
+                         {job.input, std::to_string(layout.width), std::to_string(layout.height),
+                          std::to_string(options.maxPixels)}));
+  }
+  return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
+}
+
+// The stream reads as a BMP picture of its full declared size: what an earlier run would have
+// left. A cut-short or empty file, or anything else, does not.
+bool HoldsCompletePicture(std::FILE* stream) {
+  bwshade::FileSource source(stream);
+  bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
+  if (reader.ReadHeaders().outcome != bwshade::LoadOutcome::kLoaded) return false;
+  const bwshade::BmpLayout& layout = reader.Layout();
+  const std::uint64_t declared = layout.fileHeader.bfSize;
+  // Plain rows must also fit in it; RLE rows have no length of their own.
+  std::size_t rows = 0;
+  if (layout.rowCoding == bwshade::RowCoding::kPlain &&
+      !bwshade::MultiplySizes(layout.rowLength, static_cast<std::size_t>(layout.height), rows)) {
+    return false;
+  }
+  int error = 0;
+  return SizeOfStream(stream, error) == static_cast<std::int64_t>(declared) &&
+         rows <= declared - std::min<std::uint64_t>(declared, layout.fileHeader.bfOffBits);
+}
+
+bool IsCompletePicture(const std::string& name) {
+  // A FIFO is never opened to be read here: that would wait for a writer.
+  if (FactsOfPath(name).kind != FileKind::kRegular) return false;
+  int error = 0;
+  std::FILE* stream = OpenForReading(name, error);
+  if (stream == nullptr) return false;
+  const bool complete = HoldsCompletePicture(stream);
+  std::fclose(stream);
+  return complete;
+}
+
 }  // namespace
 
 JobResult Convert(const Job& job, const ConversionOptions& options) {
   if (!job.refusal.empty()) return Failed(job.refusal);
-  if (options.skipExisting && job.output != "-" &&
-      FactsOfPath(job.output).kind != FileKind::kMissing) {
+  if (options.skipExisting && DescriptorOfName(job.output) < 0 && IsCompletePicture(job.output)) {
     return {JobOutcome::kSkipped, ""};
   }
-  if (job.output == "-" && IsTerminal(stdout)) return Failed(Format(Message::kOutputIsTerminal));
   InputStream input(job.input);
   if (input.Get() == nullptr) {
     return Failed(Format(Message::kCannotOpenInput, {job.input, SystemReason(input.Error())}));
@@ -133,13 +179,16 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
   if (!replaced.empty()) return Failed(Format(Message::kWouldReplaceInput, {job.output, replaced}));
 
   bwshade::FileSource source(input.Get());
-  bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
+  bwshade::LoadOptions limits;
+  limits.dialect = bwshade::BmpDialect::kCommonVariants;
+  if (options.maxPixels != 0) limits.maxPixels = options.maxPixels;
+  bwshade::BmpReader reader(source, limits);
   const bwshade::LoadReport headers = reader.ReadHeaders();
   if (source.Error() != 0) {
     return ReadFailed(job, source.Error());
   }
   if (headers.outcome != bwshade::LoadOutcome::kLoaded) {
-    return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
+    return RefusedLoad(job, reader, headers, options);
   }
   return WriteConverted(job, input, reader, source, plan, options);
 }

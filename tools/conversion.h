@@ -4,6 +4,7 @@
 #ifndef BWSHADE_TOOLS_CONVERSION_H
 #define BWSHADE_TOOLS_CONVERSION_H
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -12,8 +13,9 @@
 namespace bmp2bw {
 
 struct ConversionOptions {
-  bool keepPartial = false;   // a cut-short picture is converted, not refused
-  bool skipExisting = false;  // an output name that exists already is left alone
+  bool keepPartial = false;    // a cut-short picture is converted, not refused
+  bool skipExisting = false;   // an output that is a complete picture already is left alone
+  std::int64_t maxPixels = 0;  // larger pictures are refused; 0: the library's limit
   // With -o: the inputs by identity, which no output may replace but, with allowInPlace, its own.
   const std::map<FileIdentity, std::string>* protectedInputs = nullptr;
   bool allowInPlace = false;

@@ -18,6 +18,9 @@ class CountingSink final : public bwshade::ByteSink {
     return true;
   }
   int Error() const override { return inner.Error(); }
+  bool CanSeek() const override { return inner.CanSeek(); }
+  bool Seek(std::uint64_t offset) override { return inner.Seek(offset); }
+  // Every byte once, so also the size of the picture when rows were placed at their offsets.
   std::uint64_t BytesTaken() const { return taken; }
 
  private:

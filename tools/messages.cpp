@@ -1,6 +1,7 @@
 #include "tools/messages.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace bmp2bw {
 namespace {
@@ -33,6 +34,8 @@ constexpr Entry kMessages[] = {
      "Options:\n"
      "  -o, --output-dir DIRECTORY  write the results into DIRECTORY\n"
      "  -j, --jobs N                convert N files at a time (default: one per processor)\n"
+     "      --max-pixels N          refuse pictures of more than N pixels, before reading\n"
+     "                              their rows (default and most: 268435456, 2^28)\n"
      "      --in-place              with -o, allow outputs that replace their own inputs\n"
      "      --skip-existing         leave outputs that already exist as they are\n"
      "      --keep-partial          convert a cut-short input, the missing rows white\n"
@@ -45,7 +48,13 @@ constexpr Entry kMessages[] = {
     {Message::kOptionNeedsDirectory, "bmp2bw: option %s needs a directory\n"},
     {Message::kOptionNeedsJobCount, "bmp2bw: option %s needs a number of jobs\n"},
     {Message::kBadJobCount, "bmp2bw: %s is not a number of jobs from 1 to %s\n"},
+    {Message::kOptionNeedsPixelCount, "bmp2bw: option %s needs a number of pixels\n"},
+    {Message::kBadPixelCount, "bmp2bw: %s is not a number of pixels from 1 to %s\n"},
+    {Message::kRepeatedOption, "bmp2bw: option %s given more than once\n"},
+    {Message::kOptionTakesNoValue, "bmp2bw: option %s takes no value\n"},
     {Message::kExpectedTwoFiles, "bmp2bw: expected an input and an output file\n"},
+    {Message::kLastIsDirectory,
+     "bmp2bw: %s is a directory; to write the pictures into it, use -o %s\n"},
     {Message::kNoInputs, "bmp2bw: no input files given\n"},
     {Message::kOutputDirectoryMissing, "bmp2bw: %s: not a directory (%s)\n"},
     {Message::kOutputDirectoryIsFile, "bmp2bw: %s: not a directory\n"},
@@ -56,17 +65,23 @@ constexpr Entry kMessages[] = {
     {Message::kInputIsDirectory, "bmp2bw: %s: is a directory\n"},
     {Message::kCannotReadInput, "bmp2bw: %s: cannot be read: %s\n"},
     {Message::kCannotLoad, "bmp2bw: %s: %s\n"},
+    {Message::kOverMaxPixels,
+     "bmp2bw: %s: picture of %s x %s pixels is larger than --max-pixels %s; nothing written\n"},
     {Message::kCutShort,
      "bmp2bw: %s: %s; nothing written (--keep-partial converts what is there)\n"},
     {Message::kCutShortKept, "bmp2bw: %s: %s; converted what is there, the missing rows white\n"},
     {Message::kCannotWriteOutput, "bmp2bw: %s: could not be written: %s\n"},
     {Message::kOutputIsTerminal,
      "bmp2bw: -: standard output is a terminal; redirect it to a file or a pipe\n"},
+    {Message::kInputIsTerminal,
+     "bmp2bw: -: standard input is a terminal; redirect a file or a pipe to it\n"},
+    {Message::kCannotShow, "bmp2bw: the %s could not be written: %s\n"},
     {Message::kWouldReplaceInput, "bmp2bw: %s: would replace the input %s; --in-place allows it\n"},
     {Message::kProgress, "\rbmp2bw: %s of %s files, %s files/s\033[K"},
     {Message::kClearProgress, "\r\033[K"},
     {Message::kSummary, "bmp2bw: %s converted, %s failed\n"},
     {Message::kSummaryWithSkipped, "bmp2bw: %s converted, %s already there, %s failed\n"},
+    {Message::kInterrupted, "bmp2bw: interrupted; %s of %s files converted before it\n"},
 };
 
 const char* TextOf(Message message) {
@@ -76,6 +91,70 @@ const char* TextOf(Message message) {
   return "";
 }
 
+// The length of the UTF-8 sequence of a printable character at text[at], or 0: a control
+// character, or bytes that are no UTF-8 (overlong, a surrogate, beyond U+10FFFF, cut short).
+std::size_t PrintableLength(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned lead = byte(at);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7f ? 1 : 0;
+  const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+  if (length == 0 || lead > 0xf4 || at + length > text.size()) return 0;
+  unsigned long code = lead & (0x7fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xc0) != 0x80) return 0;
+    code = code << 6 | (byte(at + i) & 0x3fu);
+  }
+  constexpr unsigned long kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool valid = code >= kLeast[length] && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+  // C1 controls move a terminal's cursor as the C0 ones do.
+  return valid && code >= 0xa0 ? length : 0;
+}
+
+std::string Escaped(unsigned char byte) {
+  switch (byte) {
+    case '\n':
+      return "\\n";
+    case '\t':
+      return "\\t";
+    case '\r':
+      return "\\r";
+    case '\\':
+      return "\\\\";
+    case '\'':
+      return "\\'";
+    default:
+      break;
+  }
+  char text[8];
+  std::snprintf(text, sizeof text, "\\x%02x", byte);
+  return text;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "$'";
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = PrintableLength(text, at);
+    const bool special = length == 1 && (text[at] == '\\' || text[at] == '\'');
+    if (length == 0 || special) {
+      quoted += Escaped(static_cast<unsigned char>(text[at]));
+      ++at;
+    } else {
+      quoted.append(text, at, length);
+      at += length;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string Shown(const std::string& field) {
+  for (std::size_t at = 0; at < field.size();) {
+    const std::size_t length = PrintableLength(field, at);
+    if (length == 0) return ShellQuoted(field);
+    at += length;
+  }
+  return field;
+}
+
 }  // namespace
 
 std::string Format(Message message, std::initializer_list<std::string> fields) {
@@ -83,7 +162,7 @@ std::string Format(Message message, std::initializer_list<std::string> fields) {
   auto field = fields.begin();
   for (const char* c = TextOf(message); *c != '\0'; ++c) {
     if (c[0] == '%' && c[1] == 's' && field != fields.end()) {
-      line += *field++;
+      line += Shown(*field++);
       ++c;
     } else {
       line += *c;

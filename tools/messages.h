@@ -15,7 +15,12 @@ enum class Message {
   kOptionNeedsDirectory,
   kOptionNeedsJobCount,
   kBadJobCount,
+  kOptionNeedsPixelCount,
+  kBadPixelCount,
+  kRepeatedOption,
+  kOptionTakesNoValue,
   kExpectedTwoFiles,
+  kLastIsDirectory,
   kNoInputs,
   kOutputDirectoryMissing,
   kOutputDirectoryIsFile,
@@ -25,18 +30,24 @@ enum class Message {
   kInputIsDirectory,
   kCannotReadInput,
   kCannotLoad,
+  kOverMaxPixels,
   kCutShort,
   kCutShortKept,
   kCannotWriteOutput,
   kOutputIsTerminal,
+  kInputIsTerminal,
+  kCannotShow,
   kWouldReplaceInput,
   kProgress,
   kClearProgress,
   kSummary,
   kSummaryWithSkipped,
+  kInterrupted,
 };
 
-// The message's text with each %s filled by the next of fields, in order.
+// The message's text with each %s filled by the next of fields, in order. A field with control
+// characters or bytes that are no UTF-8 is shown quoted as $'...', the form shells read back, so
+// that every message is one line and names that cannot be shown can still be typed.
 std::string Format(Message message, std::initializer_list<std::string> fields = {});
 
 }  // namespace bmp2bw

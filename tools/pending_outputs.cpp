@@ -1,46 +1,65 @@
 #include "tools/pending_outputs.h"
 
-#include <atomic>
-#include <cstring>
-
-#include "tools/platform.h"
-#include "tools/tool_limits.h"
+#include <map>
 
 namespace bmp2bw {
 namespace {
 
-enum SlotState { kFree, kFilling, kLive };
-
-// Fixed storage: a signal handler may neither allocate nor follow memory another thread frees.
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[kLongestPath + 1];
+struct Pending {
+  Folder folder;     // with name: a temporary file to remove
+  std::string name;  // empty: a stream to cut back
+  std::FILE* stream = nullptr;
+  std::int64_t size = 0;
 };
 
-Slot slots[kMostJobs];
+// Never destroyed: an interrupt may come while the process exits.
+std::recursive_mutex& Guard() {
+  static std::recursive_mutex& guard = *new std::recursive_mutex;
+  return guard;
+}
+
+std::map<std::uint64_t, Pending>& Registry() {
+  static auto& registry = *new std::map<std::uint64_t, Pending>;
+  return registry;
+}
+
+std::uint64_t Register(Pending pending) {
+  static std::uint64_t next = 0;
+  const std::lock_guard<std::recursive_mutex> lock(Guard());
+  Registry().emplace(next, std::move(pending));
+  return next++;
+}
+
+void Unregister(std::uint64_t key) {
+  const std::lock_guard<std::recursive_mutex> lock(Guard());
+  Registry().erase(key);
+}
 
 }  // namespace
 
-PendingOutput::PendingOutput(const std::string& path) {
-  if (path.size() > kLongestPath) return;
-  for (int i = 0; i < kMostJobs; ++i) {
-    int expected = kFree;
-    if (slots[i].state.compare_exchange_strong(expected, kFilling)) {
-      std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-      slots[i].state.store(kLive, std::memory_order_release);
-      slot = i;
-      return;
+std::unique_lock<std::recursive_mutex> HoldOffInterrupts() {
+  return std::unique_lock<std::recursive_mutex>(Guard());
+}
+
+PendingFile::PendingFile(const Folder& folder, const std::string& name)
+    : key(Register({folder, name, nullptr, 0})) {}
+
+PendingFile::~PendingFile() { Unregister(key); }
+
+PendingCutBack::PendingCutBack(std::FILE* stream, std::int64_t size)
+    : key(Register({{}, "", stream, size})) {}
+
+PendingCutBack::~PendingCutBack() { Unregister(key); }
+
+void UndoPendingOutputs() {
+  Guard().lock();  // and kept: the process ends before anything else may name or write
+  for (const auto& [key, pending] : Registry()) {
+    int error = 0;
+    if (pending.name.empty()) {
+      CutBack(pending.stream, pending.size, error);
+    } else {
+      RemoveFileNow(pending.folder, pending.name);
     }
-  }
-}
-
-PendingOutput::~PendingOutput() {
-  if (slot >= 0) slots[slot].state.store(kFree, std::memory_order_release);
-}
-
-void RemovePendingOutputs() {
-  for (Slot& s : slots) {
-    if (s.state.load(std::memory_order_acquire) == kLive) RemoveFileNow(s.path);
   }
 }
 

@@ -1,28 +1,49 @@
-// Unfinished outputs that an interrupt removes before the process ends.
+// What an interrupt undoes before the process ends: temporary files that have a name, and files
+// written in place (a regular file as standard output), cut back to the size they had. Every step
+// that gives a file a name, renames it or writes in place runs under the lock an interrupt takes
+// and never gives back, so that nothing new is named or written once it has come.
 #ifndef BWSHADE_TOOLS_PENDING_OUTPUTS_H
 #define BWSHADE_TOOLS_PENDING_OUTPUTS_H
 
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
 #include <string>
+
+#include "tools/platform.h"
 
 namespace bmp2bw {
 
-// Keeps path registered for removal by an interrupt while the object lives.
-class PendingOutput {
- public:
-  explicit PendingOutput(const std::string& path);
-  ~PendingOutput();
-  PendingOutput(const PendingOutput&) = delete;
-  PendingOutput& operator=(const PendingOutput&) = delete;
+// Held while a step names, renames or writes (and may register: the lock is recursive); after an
+// interrupt it waits until the process ends.
+std::unique_lock<std::recursive_mutex> HoldOffInterrupts();
 
-  // False when the path could not be registered (too long, or too many at once).
-  bool Registered() const { return slot >= 0; }
+// Registers a named temporary file for removal (under HoldOffInterrupts) while the object lives.
+class PendingFile {
+ public:
+  PendingFile(const Folder& folder, const std::string& name);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
 
  private:
-  int slot = -1;
+  std::uint64_t key;
 };
 
-// Removes every registered file; uses only calls that are safe in a signal handler.
-void RemovePendingOutputs();
+// Registers a file written in place for cutting back to size while the object lives.
+class PendingCutBack {
+ public:
+  PendingCutBack(std::FILE* stream, std::int64_t size);
+  ~PendingCutBack();
+  PendingCutBack(const PendingCutBack&) = delete;
+  PendingCutBack& operator=(const PendingCutBack&) = delete;
+
+ private:
+  std::uint64_t key;
+};
+
+// Takes the lock for good and undoes every registered output; the process must end after it.
+void UndoPendingOutputs();
 
 }  // namespace bmp2bw
 

@@ -41,17 +41,46 @@ std::FILE* OpenForWriting(const std::string& path, int& error);
 // The file a chain of symbolic links ends at; path itself when it is no link.
 bool ResolveLinks(const std::string& path, std::string& target, int& error);
 
-// Creates path as a new empty file (failing with EEXIST when the name is taken), with the mode and,
-// where permitted, the owner of the file at modeFrom, or, when modeFrom is empty, the mode any
-// new file would get.
-std::FILE* CreateNewFile(const std::string& path, const std::string& modeFrom, int& error);
+// A folder that files are made, renamed and removed in by their names in it, which stay short
+// however long the folder's own path is. POSIX: an open descriptor; Windows: the path.
+struct Folder {
+  std::string path;
+  int handle = -1;
+};
+bool OpenFolder(const std::string& path, Folder& folder, int& error);
+void CloseFolder(Folder& folder);
+
+// A new file in folder that has no name, where the system makes such files (Linux, with /proc);
+// null with ENOTSUP where it does not. Mode and owner as for CreateNewFile.
+std::FILE* CreateUnnamedFile(const Folder& folder, const std::string& modeFrom, int& error);
+// Gives a file of CreateUnnamedFile a name in its folder; EEXIST when the name is taken.
+bool NameUnnamedFile(const Folder& folder, std::FILE* stream, const std::string& name, int& error);
+// Creates name in folder as a new empty file (failing with EEXIST when the name is taken), with
+// the mode and, where permitted, the owner of the file at modeFrom, or, when modeFrom is empty,
+// the mode any new file would get.
+std::FILE* CreateNewFile(const Folder& folder, const std::string& name, const std::string& modeFrom,
+                         int& error);
 // Writes what the stream buffers and waits until the storage holds it.
 bool FlushToStorage(std::FILE* stream, int& error);
 std::int64_t SizeOfStream(std::FILE* stream, int& error);
-// Puts the file at from in the place of target in one step, then makes the rename durable.
-bool MoveIntoPlace(const std::string& from, const std::string& target, int& error);
-// Removes a file; safe to call from an interrupt handler.
-void RemoveFileNow(const char* path);
+// Renames from over to within folder in one step.
+bool MoveIntoPlace(const Folder& folder, const std::string& from, const std::string& to,
+                   int& error);
+// Makes the renames in folder durable, where the file system can.
+void SyncFolder(const Folder& folder);
+void RemoveFileNow(const Folder& folder, const std::string& name);
+
+// The descriptor an output name stands for: 1 for "-" and /dev/stdout, 2 for /dev/stderr, N for
+// /dev/fd/N and /proc/self/fd/N; -1 for any other name.
+int DescriptorOfName(const std::string& name);
+// A stream of its own on a copy of an open descriptor; null when the descriptor is not open.
+std::FILE* StreamOfDescriptor(int descriptor, int& error);
+// An unnamed scratch file in the system's temporary folder, gone when closed.
+std::FILE* CreateScratchFile(int& error);
+// True for a stream whose every write goes to the end of its file (O_APPEND), wherever it seeks.
+bool AppendsOnly(std::FILE* stream);
+// Cuts the file back to size bytes and puts its write position there.
+bool CutBack(std::FILE* stream, std::int64_t size, int& error);
 
 // The program's arguments after its name, as UTF-8 (Windows: from the wide command line).
 std::vector<std::string> ArgumentWords(int argc, char** argv);
@@ -65,10 +94,11 @@ int UsableProcessors();
 // Keeps the large buffers of a conversion in the heap for the next one: handing them back to
 // the system and faulting them in again, in a process of many threads, stalls every thread.
 void KeepBuffersForReuse();
-// On SIGINT, SIGTERM or SIGHUP (console control events on Windows) the registered unfinished
-// outputs are removed before the process ends as the signal would end it; a closed pipe or an
-// exceeded file size limit becomes a failed write instead of ending the process.
-void InstallInterruptHandlers();
+// Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT (console control events on Windows) in one thread of
+// their own, which calls stop and then ends the process as the signal would have ended it; call it
+// before any other thread starts. A closed pipe or an exceeded file size limit becomes a failed
+// write instead of ending the process.
+void WatchInterrupts(void (*stop)());
 
 }  // namespace bmp2bw
 

@@ -3,6 +3,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,10 +12,10 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "tools/path_names.h"
-#include "tools/pending_outputs.h"
 #include "tools/platform.h"
 
 namespace bmp2bw {
@@ -47,21 +48,51 @@ void CopyModeAndOwner(int descriptor, const std::string& modeFrom) {
   fchmod(descriptor, status.st_mode & 07777);
 }
 
-void EndOnSignal(int signalNumber) {
-  RemovePendingOutputs();
-  // SA_RESETHAND restored the default action, so the process ends as the signal asked.
-  raise(signalNumber);
+// The interrupts this process ends on; one that is ignored (as under nohup) stays ignored.
+sigset_t WatchedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction previous;
+    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+      continue;
+    sigaddset(&set, signalNumber);
+  }
+  return set;
 }
 
-void CatchUnlessIgnored(int signalNumber) {
-  struct sigaction previous;
-  if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = EndOnSignal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  sigaction(signalNumber, &action, nullptr);
+[[noreturn]] void EndAsSignalled(int signalNumber) {
+  std::signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  // Raised in this thread, where it is now unblocked with its default action: the process ends
+  // killed by it, as shells, xargs and make expect.
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+std::string DescriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+// A number in plain decimal digits and nothing else, or -1.
+int DescriptorNumber(const std::string& digits) {
+  if (digits.empty() || digits.size() > 9) return -1;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::FILE* StreamOrClose(int descriptor, int& error) {
+  std::FILE* stream = fdopen(descriptor, "wb");
+  if (stream == nullptr) {
+    error = errno;
+    close(descriptor);
+  }
+  return stream;
 }
 
 }  // namespace
@@ -118,19 +149,63 @@ bool ResolveLinks(const std::string& path, std::string& target, int& error) {
   return false;
 }
 
-std::FILE* CreateNewFile(const std::string& path, const std::string& modeFrom, int& error) {
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+bool OpenFolder(const std::string& path, Folder& folder, int& error) {
+  folder.path = path;
+  // Read access, so that the folder can be synced after a rename.
+  folder.handle = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.handle < 0) error = errno;
+  return folder.handle >= 0;
+}
+
+void CloseFolder(Folder& folder) {
+  if (folder.handle >= 0) close(folder.handle);
+  folder.handle = -1;
+}
+
+std::FILE* CreateUnnamedFile(const Folder& folder, const std::string& modeFrom, int& error) {
+#ifdef O_TMPFILE
+  const int descriptor = openat(folder.handle, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    error = errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP ? ENOTSUP : errno;
+    return nullptr;
+  }
+  // Naming goes through /proc, which a chroot or a container may lack.
+  if (access(DescriptorPath(descriptor).c_str(), F_OK) != 0) {
+    close(descriptor);
+    error = ENOTSUP;
+    return nullptr;
+  }
+  if (!modeFrom.empty()) CopyModeAndOwner(descriptor, modeFrom);
+  return StreamOrClose(descriptor, error);
+#else
+  (void)folder;
+  (void)modeFrom;
+  error = ENOTSUP;
+  return nullptr;
+#endif
+}
+
+bool NameUnnamedFile(const Folder& folder, std::FILE* stream, const std::string& name, int& error) {
+  // Through the descriptor's link in /proc, which needs no privilege (AT_EMPTY_PATH would).
+  if (linkat(AT_FDCWD, DescriptorPath(fileno(stream)).c_str(), folder.handle, name.c_str(),
+             AT_SYMLINK_FOLLOW) != 0) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
+std::FILE* CreateNewFile(const Folder& folder, const std::string& name, const std::string& modeFrom,
+                         int& error) {
+  const int descriptor =
+      openat(folder.handle, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (descriptor < 0) {
     error = errno;
     return nullptr;
   }
   if (!modeFrom.empty()) CopyModeAndOwner(descriptor, modeFrom);
-  std::FILE* stream = fdopen(descriptor, "wb");
-  if (stream == nullptr) {
-    error = errno;
-    close(descriptor);
-    unlink(path.c_str());
-  }
+  std::FILE* stream = StreamOrClose(descriptor, error);
+  if (stream == nullptr) unlinkat(folder.handle, name.c_str(), 0);
   return stream;
 }
 
@@ -151,21 +226,63 @@ std::int64_t SizeOfStream(std::FILE* stream, int& error) {
   return static_cast<std::int64_t>(status.st_size);
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& target, int& error) {
-  if (rename(from.c_str(), target.c_str()) != 0) {
+bool MoveIntoPlace(const Folder& folder, const std::string& from, const std::string& to,
+                   int& error) {
+  if (renameat(folder.handle, from.c_str(), folder.handle, to.c_str()) != 0) {
     error = errno;
     return false;
-  }
-  // The new name is durable once its directory is; some file systems cannot sync a directory.
-  const int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);
-    close(directory);
   }
   return true;
 }
 
-void RemoveFileNow(const char* path) { unlink(path); }
+// The new name is durable once its folder is; some file systems cannot sync a folder.
+void SyncFolder(const Folder& folder) { fsync(folder.handle); }
+
+void RemoveFileNow(const Folder& folder, const std::string& name) {
+  unlinkat(folder.handle, name.c_str(), 0);
+}
+
+int DescriptorOfName(const std::string& name) {
+  if (name == "-" || name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string start(prefix);
+    if (name.compare(0, start.size(), start) == 0)
+      return DescriptorNumber(name.substr(start.size()));
+  }
+  return -1;
+}
+
+std::FILE* StreamOfDescriptor(int descriptor, int& error) {
+  const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) {
+    error = errno;
+    return nullptr;
+  }
+  return StreamOrClose(copy, error);
+}
+
+std::FILE* CreateScratchFile(int& error) {
+  std::FILE* stream = std::tmpfile();
+  if (stream == nullptr) error = errno;
+  return stream;
+}
+
+bool AppendsOnly(std::FILE* stream) {
+  const int flags = fcntl(fileno(stream), F_GETFL);
+  return flags >= 0 && (flags & O_APPEND) != 0;
+}
+
+bool CutBack(std::FILE* stream, std::int64_t size, int& error) {
+  std::fflush(stream);  // what the stream still buffers must not land after the cut
+  const int descriptor = fileno(stream);
+  if (ftruncate(descriptor, static_cast<off_t>(size)) != 0 ||
+      lseek(descriptor, static_cast<off_t>(size), SEEK_SET) < 0) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
 
 std::vector<std::string> ArgumentWords(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
@@ -197,10 +314,24 @@ void KeepBuffersForReuse() {
 #endif
 }
 
-void InstallInterruptHandlers() {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) CatchUnlessIgnored(signalNumber);
+void WatchInterrupts(void (*stop)()) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  static const sigset_t watched = WatchedSignals();
+  // Blocked here, so in every thread started after: only the watcher takes them.
+  pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+  try {
+    std::thread([stop] {
+      int signalNumber = 0;
+      while (sigwait(&watched, &signalNumber) != 0) {
+      }
+      stop();
+      EndAsSignalled(signalNumber);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to take them: they end the process at once, which leaves unnamed files only.
+    pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
+  }
 }
 
 }  // namespace bmp2bw

@@ -14,14 +14,11 @@
 #include <memory>
 #include <thread>
 
-#include "tools/pending_outputs.h"
+#include "tools/path_names.h"
 #include "tools/platform.h"
 
 namespace bmp2bw {
 namespace {
-
-// The longest wide path Windows takes, with its terminating zero.
-constexpr int kWidePathCapacity = 32768;
 
 int ErrnoOf(DWORD error) {
   switch (error) {
@@ -50,11 +47,6 @@ int ErrnoOf(DWORD error) {
     default:
       return EIO;
   }
-}
-
-// UTF-8 to UTF-16 into out (capacity wide characters); false for text that is no UTF-8.
-bool Widen(const char* text, wchar_t* out, int capacity) {
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, capacity) > 0;
 }
 
 std::wstring Wide(const std::string& text, int& error) {
@@ -103,9 +95,30 @@ FileFacts FactsOfHandle(HANDLE handle) {
   return facts;
 }
 
+void (*stopOnInterrupt)() = nullptr;
+
+// Runs in a thread of its own, which the system starts for the event.
 BOOL WINAPI EndOnConsoleEvent(DWORD) {
-  RemovePendingOutputs();
+  stopOnInterrupt();
   return FALSE;  // the next handler, the system's, ends the process
+}
+
+std::string InFolder(const Folder& folder, const std::string& name) {
+  return JoinPath(folder.path, name);
+}
+
+std::FILE* StreamOfHandle(HANDLE handle, int& error) {
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "w+b");
+  if (stream == nullptr) {
+    error = EMFILE;
+    if (descriptor >= 0) {
+      _close(descriptor);
+    } else {
+      CloseHandle(handle);
+    }
+  }
+  return stream;
 }
 
 }  // namespace
@@ -152,8 +165,26 @@ bool ResolveLinks(const std::string& path, std::string& target, int&) {
   return true;
 }
 
-std::FILE* CreateNewFile(const std::string& path, const std::string&, int& error) {
-  const std::wstring wide = Wide(path, error);
+bool OpenFolder(const std::string& path, Folder& folder, int&) {
+  folder.path = path;
+  return true;
+}
+
+void CloseFolder(Folder&) {}
+
+std::FILE* CreateUnnamedFile(const Folder&, const std::string&, int& error) {
+  error = ENOTSUP;
+  return nullptr;
+}
+
+bool NameUnnamedFile(const Folder&, std::FILE*, const std::string&, int& error) {
+  error = ENOTSUP;
+  return false;
+}
+
+std::FILE* CreateNewFile(const Folder& folder, const std::string& name, const std::string&,
+                         int& error) {
+  const std::wstring wide = Wide(InFolder(folder, name), error);
   if (error != 0) return nullptr;
   const HANDLE handle =
       CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -162,17 +193,8 @@ std::FILE* CreateNewFile(const std::string& path, const std::string&, int& error
     error = ErrnoOf(GetLastError());
     return nullptr;
   }
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
-  if (stream == nullptr) {
-    error = EMFILE;
-    if (descriptor >= 0) {
-      _close(descriptor);
-    } else {
-      CloseHandle(handle);
-    }
-    DeleteFileW(wide.c_str());
-  }
+  std::FILE* stream = StreamOfHandle(handle, error);
+  if (stream == nullptr) DeleteFileW(wide.c_str());
   return stream;
 }
 
@@ -197,9 +219,10 @@ std::int64_t SizeOfStream(std::FILE* stream, int& error) {
   return size.QuadPart;
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& target, int& error) {
-  const std::wstring wideFrom = Wide(from, error);
-  const std::wstring wideTarget = Wide(target, error);
+bool MoveIntoPlace(const Folder& folder, const std::string& from, const std::string& to,
+                   int& error) {
+  const std::wstring wideFrom = Wide(InFolder(folder, from), error);
+  const std::wstring wideTarget = Wide(InFolder(folder, to), error);
   if (error != 0) return false;
   if (!MoveFileExW(wideFrom.c_str(), wideTarget.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -209,10 +232,53 @@ bool MoveIntoPlace(const std::string& from, const std::string& target, int& erro
   return true;
 }
 
-void RemoveFileNow(const char* path) {
-  // Static: the handler may run while the stack of its thread is small.
-  static wchar_t wide[kWidePathCapacity];
-  if (Widen(path, wide, kWidePathCapacity)) DeleteFileW(wide);
+// MOVEFILE_WRITE_THROUGH made the rename durable already.
+void SyncFolder(const Folder&) {}
+
+void RemoveFileNow(const Folder& folder, const std::string& name) {
+  int error = 0;
+  const std::wstring wide = Wide(InFolder(folder, name), error);
+  if (error == 0) DeleteFileW(wide.c_str());
+}
+
+int DescriptorOfName(const std::string& name) { return name == "-" ? 1 : -1; }
+
+std::FILE* StreamOfDescriptor(int descriptor, int& error) {
+  const int copy = _dup(descriptor);
+  std::FILE* stream = copy < 0 ? nullptr : _fdopen(copy, "wb");
+  if (stream == nullptr) {
+    error = errno;
+    if (copy >= 0) _close(copy);
+  }
+  return stream;
+}
+
+std::FILE* CreateScratchFile(int& error) {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"b2b", 0, name) == 0) {
+    error = ErrnoOf(GetLastError());
+    return nullptr;
+  }
+  const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ErrnoOf(GetLastError());
+    DeleteFileW(name);
+    return nullptr;
+  }
+  return StreamOfHandle(handle, error);
+}
+
+// The C runtime keeps its append mode to itself; cmd's >> opens at the end without it.
+bool AppendsOnly(std::FILE*) { return false; }
+
+bool CutBack(std::FILE* stream, std::int64_t size, int& error) {
+  std::fflush(stream);
+  const int descriptor = _fileno(stream);
+  error = _chsize_s(descriptor, size);
+  if (error == 0 && _lseeki64(descriptor, size, SEEK_SET) < 0) error = errno;
+  return error == 0;
 }
 
 std::vector<std::string> ArgumentWords(int, char**) {
@@ -240,6 +306,9 @@ int UsableProcessors() {
 
 void KeepBuffersForReuse() {}
 
-void InstallInterruptHandlers() { SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE); }
+void WatchInterrupts(void (*stop)()) {
+  stopOnInterrupt = stop;
+  SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE);
+}
 
 }  // namespace bmp2bw

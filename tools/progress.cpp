@@ -25,7 +25,12 @@ Progress::Progress(std::FILE* stream, bool shown, std::size_t total, bool counts
       lastDrawn(start) {}
 
 void Progress::Say(const std::string& lines) {
-  if (lines.empty()) return;
+  const std::lock_guard<std::mutex> lock(guard);
+  SayLocked(lines);
+}
+
+void Progress::SayLocked(const std::string& lines) {
+  if (lines.empty() || ended) return;
   if (drawn) std::fputs(Format(Message::kClearProgress).c_str(), stream);
   drawn = false;
   std::fputs(lines.c_str(), stream);
@@ -33,7 +38,8 @@ void Progress::Say(const std::string& lines) {
 }
 
 void Progress::Update(std::size_t done) {
-  if (!shown) return;
+  const std::lock_guard<std::mutex> lock(guard);
+  if (!shown || ended) return;
   const auto now = std::chrono::steady_clock::now();
   if (drawn && (done == lastDone || (done != total && now - lastDrawn < kRedrawInterval))) return;
   std::fputs(Format(Message::kProgress,
@@ -55,6 +61,14 @@ void Progress::Finish(const BatchCounts& counts) {
                     : Format(Message::kSummary,
                              {std::to_string(counts.converted), std::to_string(counts.failed)});
   Say(summary);
+}
+
+void Progress::Interrupted(std::size_t converted) {
+  const std::lock_guard<std::mutex> lock(guard);
+  if (shown) {
+    SayLocked(Format(Message::kInterrupted, {std::to_string(converted), std::to_string(total)}));
+  }
+  ended = true;
 }
 
 }  // namespace bmp2bw

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace bmp2bw {
@@ -17,6 +18,7 @@ struct BatchCounts {
   std::size_t failed = 0;
 };
 
+// Its calls may come from two threads: the batch's and the one that takes an interrupt.
 class Progress {
  public:
   // Shows progress and the summary only when shown is true.
@@ -28,10 +30,17 @@ class Progress {
   // the total.
   void Update(std::size_t done);
   void Finish(const BatchCounts& counts);
+  // From the thread that takes an interrupt: the last line, how many files were converted; after
+  // it the batch shows nothing more.
+  void Interrupted(std::size_t converted);
 
  private:
+  void SayLocked(const std::string& lines);
+
+  std::mutex guard;
   std::FILE* stream;
   bool shown;
+  bool ended = false;
   std::size_t total;
   bool countsSkipped;
   bool drawn = false;

@@ -8,8 +8,6 @@ namespace bmp2bw {
 
 // Conversions at one time; each holds at most one unfinished output.
 constexpr int kMostJobs = 256;
-// The longest path (in bytes of UTF-8) whose unfinished output an interrupt can remove.
-constexpr std::size_t kLongestPath = 4095;
 
 }  // namespace bmp2bw
 
