@@ -219,6 +219,18 @@ bool WaitForOpenOutputs(pid_t pid, const std::string& directory, std::size_t cou
   return false;
 }
 
+// True once the process runs bmp2bw, within ten seconds.
+bool WaitForExec(pid_t pid) {
+  const fs::path expected = fs::weakly_canonical(BWSHADE_BMP2BW_PATH);
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  for (int tries = 0; tries < 10000; ++tries) {
+    std::error_code error;
+    if (fs::read_symlink(exe, error) == expected) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 // The writing end of a FIFO, opened once its reader has opened the other end.
 int OpenFifoWhenRead(const std::string& path) {
   for (int tries = 0; tries < 1000; ++tries) {
@@ -331,6 +343,9 @@ Scenario InterruptedBatch(const ScratchDirectory& work, int signalNumber,
   mkfifo(work.File("in/never.fifo").c_str(), 0600);
   setup.expected.signal = signalNumber;
   setup.during = [signalNumber, delay](Bmp2bwProcess& process) {
+    // From the start of bmp2bw itself: before, the signal would hit the forked test program,
+    // whose SIGQUIT leaves a core file.
+    EXPECT_TRUE(WaitForExec(process.Pid())) << "bmp2bw did not start";
     std::this_thread::sleep_for(delay);
     kill(process.Pid(), signalNumber);
     return process.Wait();
