@@ -14,7 +14,8 @@ program with the files in the page cache and prints median wall time, ratios and
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
   (e) Dither to 1 bit and to the standard 8-bit table, Floyd-Steinberg (load, dither, save),
       against Pillow's convert("1") and quantize(dither=FLOYDSTEINBERG), and ImageMagick's
-      -dither FloydSteinberg -monochrome;
+      -dither FloydSteinberg -monochrome; and bmp2bw --no-shade --depth 1 --dither fs (streamed,
+      whose output must be Dither's) against Pillow's convert("1");
 
 followed by the targets.
 
@@ -142,6 +143,14 @@ def file_bytes(path):
         return handle.read()
 
 
+def same_bytes(a, b):
+    """True or False when both files are there, None when one is missing."""
+    if not (os.path.exists(a) and os.path.exists(b)):
+        return None
+    with open(a, "rb") as first, open(b, "rb") as second:
+        return first.read() == second.read()
+
+
 def print_table(title, lines):
     print("\n" + title)
     widths = [max(len(str(line[i])) for line in lines) for i in range(len(lines[0]))]
@@ -263,6 +272,11 @@ def print_targets(runner):
           True)
     check("Pillow convert(\"1\") / 1-bit FS Dither", quotient("pillow monochrome", "dither 1 fs"),
           2, True)
+    check("Pillow convert(\"1\") / bmp2bw --no-shade --depth 1 --dither fs",
+          quotient("pillow monochrome", "bmp2bw 1 fs"), 2, True)
+    run = runner.results.get("bmp2bw 1 fs")
+    if run and run[1] is not None:
+        check("bmp2bw --depth 1 --dither fs peak memory (MiB)", run[1] / 1024, 8, False)
 
 
 def main(argv):
@@ -355,6 +369,10 @@ def main(argv):
          magick + [photo, "-dither", "FloydSteinberg", "-monochrome",
                    os.path.join(out, "magick-monochrome.bmp")] if magick else None,
          "ImageMagick not installed", "dither 1 fs"),
+        ("bmp2bw 1 fs", "bmp2bw --no-shade --depth 1 --dither fs",
+         [programs["tools/bmp2bw"], "--no-shade", "--depth", "1", "--dither", "fs", photo,
+          output("bmp2bw", "1", "fs")] if programs["tools/bmp2bw"] else None, "not built",
+         "dither 1 fs"),
         ("dither 8 fs", "bwshade Dither to the standard 8-bit table",
          bwshade("bench/dither_file", "8", "fs"), "not built", None),
         ("pillow quantize fs", "Pillow quantize(palette, dither=FLOYDSTEINBERG)",
@@ -362,6 +380,9 @@ def main(argv):
 
     print_targets(runner)
     print("  all shade outputs identical: %s" % ("yes" if identical else "NO"))
+    streamed = same_bytes(output("bmp2bw", "1", "fs"), output("dither_file", "1", "fs"))
+    print("  bmp2bw's 1-bit output identical to Dither's: %s" % ("yes" if streamed else "NO"))
+    identical = identical and streamed is not False
     if not args.keep:
         shutil.rmtree(out)
     return 0 if identical else 1

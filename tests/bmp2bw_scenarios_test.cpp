@@ -603,6 +603,32 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          setup.run.appendOutput = true;
          return setup;
        }},
+      {"run-length rows to /dev/stdout opened to append are refused, the file as it was",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("app.log", kPrefix);
+         Scenario setup =
+             Runs({"--depth", "8", "--rle", in, "/dev/stdout"}, 1,
+                  "/dev/stdout: opened to append, it cannot take run-length rows", {}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         return setup;
+       }},
+      {"--top-down to /dev/stdout opened to append holds the rows and appends the picture",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("app.log", kPrefix);
+         OutputSteps steps;
+         steps.depth = 4;
+         steps.method = DitherMethod::kBayer8;
+         steps.save.topDown = true;
+         Scenario setup =
+             Runs({"--depth", "4", "--dither", "bayer", "--top-down", in, "/dev/stdout"}, 0, "",
+                  {{"app.log", kPrefix + WholeImageOutput(kInput, steps)}}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         return setup;
+       }},
       {"a failed conversion to /dev/stdout opened to append leaves what the file held",
        [&] {
          const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));

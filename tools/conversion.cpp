@@ -90,6 +90,10 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   if (!output.Open()) {
     return WriteFailed(job, output.Error());
   }
+  // Run-length rows get their sizes in the headers at the end, which an appended file cannot.
+  if (options.form.save.runLength && !output.Sink().CanSeek()) {
+    return Failed(Format(Message::kRunLengthAppends, {job.output}));
+  }
   StopWhenCut stopping(output.Sink(), reader);
   bwshade::ByteSink& sink = options.keepPartial ? output.Sink() : stopping;
   const bool written = WriteFormedPicture(reader, options.form, sink);

@@ -75,6 +75,9 @@ constexpr Entry kMessages[] = {
     {Message::kOptionOnlyAtDepth, "bmp2bw: option %s needs --depth %s\n"},
     {Message::kRunLengthTopDown,
      "bmp2bw: --rle and --top-down cannot be combined: run-length rows are read bottom-up only\n"},
+    {Message::kRunLengthAppends,
+     "bmp2bw: %s: opened to append, it cannot take run-length rows, whose sizes are written "
+     "into the headers last; nothing written\n"},
     {Message::kRepeatedOption, "bmp2bw: option %s given more than once\n"},
     {Message::kOptionTakesNoValue, "bmp2bw: option %s takes no value\n"},
     {Message::kExpectedTwoFiles, "bmp2bw: expected an input and an output file\n"},

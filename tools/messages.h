@@ -25,6 +25,7 @@ enum class Message {
   kBadSideLength,
   kOptionOnlyAtDepth,
   kRunLengthTopDown,
+  kRunLengthAppends,
   kRepeatedOption,
   kOptionTakesNoValue,
   kExpectedTwoFiles,
