@@ -13,6 +13,7 @@
 
 #include "bmp2bw_references.h"
 #include "bmp2bw_runner.h"
+#include "support/bmp_builder.h"
 #include "support/test_files.h"
 
 namespace bwshade::test {
@@ -41,37 +42,38 @@ std::vector<Form> Forms() {
   const BmpSaveOptions topDown = Saved(false, false, true, false);
   using M = DitherMethod;
   return {
-      {{"--no-shade", "--depth", "1"}, {0, false, 1, false, M::kFloydSteinberg, plain}},
+      {{"--no-shade", "--depth", "1"}, {false, 0, false, 1, false, M::kFloydSteinberg, plain}},
       {{"--no-shade", "--depth", "1", "--dither", "atkinson"},
-       {0, false, 1, false, M::kAtkinson, plain}},
+       {false, 0, false, 1, false, M::kAtkinson, plain}},
       {{"--no-shade", "--depth", "1", "--dither=bayer", "--top-down"},
-       {0, false, 1, false, M::kBayer8, topDown}},
+       {false, 0, false, 1, false, M::kBayer8, topDown}},
       {{"--no-shade", "--depth", "1", "--dither", "none"},
-       {0, false, 1, false, M::kNearest, plain}},
+       {false, 0, false, 1, false, M::kNearest, plain}},
       {{"--no-shade", "--depth", "4", "--grey", "--top-down"},
-       {0, false, 4, true, M::kFloydSteinberg, topDown}},
+       {false, 0, false, 4, true, M::kFloydSteinberg, topDown}},
       {{"--no-shade", "--depth", "4", "--dither", "bayer", "--rle"},
-       {0, false, 4, false, M::kBayer8, rle}},
+       {false, 0, false, 4, false, M::kBayer8, rle}},
       {{"--no-shade", "--depth", "8", "--dither", "atkinson", "--v5"},
-       {0, false, 8, false, M::kAtkinson, v5}},
+       {false, 0, false, 8, false, M::kAtkinson, v5}},
       {{"--no-shade", "--depth", "8", "--grey", "--rle"},
-       {0, false, 8, true, M::kFloydSteinberg, rle}},
+       {false, 0, false, 8, true, M::kFloydSteinberg, rle}},
       {{"--no-shade", "--depth", "8", "--dither", "none", "--top-down"},
-       {0, false, 8, false, M::kNearest, topDown}},
+       {false, 0, false, 8, false, M::kNearest, topDown}},
       {{"--no-shade", "--depth", "16", "--555"},
-       {0, false, 16, false, M::kNearest, Saved(false, false, false, true)}},
+       {false, 0, false, 16, false, M::kNearest, Saved(false, false, false, true)}},
       {{"--no-shade", "--depth", "32", "--v5", "--top-down"},
-       {0, false, 32, false, M::kNearest, Saved(true, false, true, false)}},
-      {{"--depth", "1"}, {0, true, 1, false, M::kFloydSteinberg, plain}},
+       {false, 0, false, 32, false, M::kNearest, Saved(true, false, true, false)}},
+      {{"--depth", "1"}, {false, 0, true, 1, false, M::kFloydSteinberg, plain}},
       {{"--depth", "8", "--dither", "bayer", "--top-down"},
-       {0, true, 8, false, M::kBayer8, topDown}},
-      {{"--depth", "16", "--v5"}, {0, true, 16, false, M::kNearest, v5}},
+       {false, 0, true, 8, false, M::kBayer8, topDown}},
+      {{"--depth", "16", "--v5"}, {false, 0, true, 16, false, M::kNearest, v5}},
       {{"--no-shade", "--fit", "40", "--depth", "1"},
-       {40, false, 1, false, M::kFloydSteinberg, plain}},
+       {false, 40, false, 1, false, M::kFloydSteinberg, plain}},
       {{"--no-shade", "--fit", "17", "--depth", "8", "--dither", "atkinson", "--top-down"},
-       {17, false, 8, false, M::kAtkinson, topDown}},
-      {{"--fit", "64", "--depth", "4", "--rle"}, {64, true, 4, false, M::kFloydSteinberg, rle}},
-      {{"--fit", "30"}, {30, true, 24, false, M::kNearest, plain}},
+       {false, 17, false, 8, false, M::kAtkinson, topDown}},
+      {{"--fit", "64", "--depth", "4", "--rle"},
+       {false, 64, true, 4, false, M::kFloydSteinberg, rle}},
+      {{"--fit", "30"}, {false, 30, true, 24, false, M::kNearest, plain}},
   };
 }
 
@@ -108,6 +110,30 @@ TEST(Bmp2bwFormsTest, EveryFormIsTheModulesStepsForEveryFile) {
         }
       }
       EXPECT_EQ(result.exitCode, allConverted ? 0 : 1) << result.err;
+    }
+  }
+}
+
+TEST(Bmp2bwFormsTest, KeptPartialPicturesAreFormedAsTheLoadLeavesThem) {
+  const Bytes whole = ReadFileBytes(DataFile("bmpsuite/g/rgb24.bmp"));
+  const Bytes cut(whole.begin(), whole.begin() + 20000);
+  Bytes topDown = cut;
+  Put32(topDown, 22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(Get32(cut, 22))));
+  ScratchDirectory work;
+  for (const Form& form : Forms()) {
+    for (const Bytes* input : std::vector<const Bytes*>{&cut, &topDown}) {
+      SCOPED_TRACE(Joined(form.options) + (input == &cut ? " bottom-up" : " top-down"));
+      const std::string in = work.Write("in.bmp", *input);
+      std::vector<std::string> arguments = form.options;
+      arguments.insert(arguments.end(), {"--keep-partial", in, work.File("out.bmp")});
+      const Bmp2bwResult result = RunBmp2bw(arguments);
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_NE(result.err.find("picture cut short"), std::string::npos) << result.err;
+      OutputSteps steps = form.steps;
+      steps.keepPartial = true;
+      const Bytes expected = WholeImageOutput(*input, steps);
+      ASSERT_FALSE(expected.empty());
+      EXPECT_TRUE(ReadFileBytes(work.File("out.bmp")) == expected);
     }
   }
 }

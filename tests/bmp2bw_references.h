@@ -27,7 +27,8 @@ inline Bytes ExportOutput(const Bytes& input) {
 
 // The module's steps for one of bmp2bw's output forms; the defaults are its default output.
 struct OutputSteps {
-  int fit = 0;  // the longer side after Rescale 'F'; 0: no rescale
+  bool keepPartial = false;  // a cut-short picture is converted too, its missing rows white
+  int fit = 0;               // the longer side after Rescale 'F'; 0: no rescale
   bool shade = true;
   int depth = 24;
   bool grey = false;
@@ -40,7 +41,8 @@ inline Bytes WholeImageOutput(const Bytes& input, const OutputSteps& steps = {})
   RasterImage image;
   LoadReport report;
   if (!image.LoadFromMemory(input.data(), input.size(), report, BmpDialect::kCommonVariants) ||
-      report.outcome != LoadOutcome::kLoaded) {
+      (report.outcome != LoadOutcome::kLoaded &&
+       !(steps.keepPartial && report.outcome == LoadOutcome::kRowsCutShort))) {
     return {};
   }
   if (steps.fit != 0 && !Rescale(image, 'F', steps.fit)) return {};
