@@ -1,6 +1,7 @@
 #include "tools/arguments.h"
 
 #include "bmp/bit_depths.h"
+#include "bmp/bmp_writer.h"
 #include "bwshade/image_limits.h"
 #include "tools/messages.h"
 #include "tools/platform.h"
@@ -296,7 +297,7 @@ Parse CheckForm(const OutputForm& form, std::string& complaint) {
     complaint = Format(Message::kOptionOnlyAtDepth, {"--rle", "4 or 8"});
   } else if (save.rgb555 && form.depth != 16) {
     complaint = Format(Message::kOptionOnlyAtDepth, {"--555", "16"});
-  } else if (save.runLength && save.topDown) {
+  } else if (!bwshade::IsWritableForm(form.depth, save)) {
     complaint = Format(Message::kRunLengthTopDown);
   } else {
     return Parse::kRun;
