@@ -50,16 +50,22 @@ void DecodeIndexed(const std::uint8_t* bytes, int width, const Pixel* colours, P
   }
 }
 
-// Indices are summed by place weight and cut to 8 bits, so an index wider than the depth (a
-// deeper table under a shallower encoder) spills into its neighbours' bits.
-template <int kBits>
-void EncodeIndexed(const Pixel* pixels, int width, NearestColourSearch& search,
-                   std::uint8_t* bytes) {
+// Places indexOf(x) for each of width pixels. Indices are summed by place weight and cut to 8
+// bits, so an index wider than the depth (a deeper table under a shallower encoder) spills into
+// its neighbours' bits.
+template <int kBits, typename IndexOf>
+void PlaceIndices(int width, std::uint8_t* bytes, IndexOf indexOf) {
   for (int x = 0; x < width; ++x) {
-    const unsigned placed = unsigned{search.Find(pixels[x])} << IndexShift<kBits>(x);
+    const unsigned placed = unsigned{indexOf(x)} << IndexShift<kBits>(x);
     std::uint8_t& byte = bytes[x / kPixelsPerByte<kBits>];
     byte = static_cast<std::uint8_t>(x % kPixelsPerByte<kBits> == 0 ? placed : byte + placed);
   }
+}
+
+template <int kBits>
+void EncodeIndexed(const Pixel* pixels, int width, NearestColourSearch& search,
+                   std::uint8_t* bytes) {
+  PlaceIndices<kBits>(width, bytes, [&](int x) { return search.Find(pixels[x]); });
 }
 
 // Words of 5 red, kGreenBits green and 5 blue bits, each channel's top bits.
@@ -136,6 +142,18 @@ void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* tab
       return EncodeIndexed<4>(pixels, width, search, bytes);
     default:
       return search.FindEach(pixels, width, bytes);
+  }
+}
+
+void PackIndexRow(int bits, const std::uint8_t* indices, int width, std::uint8_t* bytes) {
+  const auto indexOf = [indices](int x) { return indices[x]; };
+  switch (bits) {
+    case 1:
+      return PlaceIndices<1>(width, bytes, indexOf);
+    case 4:
+      return PlaceIndices<4>(width, bytes, indexOf);
+    default:
+      std::memcpy(bytes, indices, static_cast<std::size_t>(width));
   }
 }
 

@@ -31,16 +31,19 @@ using bwshade::Pixel;
 // Rows moved from a whole image to the writer at a time.
 constexpr int kImageRowsPerRead = 16;
 
-std::unique_ptr<Pixel[]> NewRows(int width, int count) {
-  std::size_t pixels = 0;
+// Rows of width elements each (pixels, or the indices chosen for them).
+template <typename Element>
+std::unique_ptr<Element[]> NewRows(int width, int count) {
+  std::size_t elements = 0;
   if (!bwshade::MultiplySizes(static_cast<std::size_t>(width), static_cast<std::size_t>(count),
-                              pixels)) {
+                              elements)) {
     return nullptr;
   }
-  return std::unique_ptr<Pixel[]>(new (std::nothrow) Pixel[pixels]);
+  return std::unique_ptr<Element[]>(new (std::nothrow) Element[elements]);
 }
 
-Pixel* RowOf(Pixel* rows, int width, int row) {
+template <typename Element>
+Element* RowOf(Element* rows, int width, int row) {
   return bwshade::RowAt(rows, static_cast<std::size_t>(width), row);
 }
 
@@ -113,30 +116,29 @@ class RowForming {
  public:
   RowForming(const OutputForm& form, int width, int height, const Pixel* table, int entries)
       : shade(!form.noShade), width(width), height(height) {
-    if (!bwshade::IsIndexedDepth(form.depth) || form.method == bwshade::DitherMethod::kNearest) {
-      return;
+    if (bwshade::IsIndexedDepth(form.depth) && form.method != bwshade::DitherMethod::kNearest) {
+      ditherer.reset(new (std::nothrow)
+                         bwshade::DitherRows(form.method, width, height, table, entries));
+      dithers = true;
     }
-    ditherer.reset(new (std::nothrow)
-                       bwshade::DitherRows(form.method, width, height, table, entries));
-    indices.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width)]);
   }
 
-  bool IsReady() const {
-    return ditherer == nullptr || (ditherer->IsReady() && indices != nullptr);
-  }
+  bool IsReady() const { return !dithers || (ditherer != nullptr && ditherer->IsReady()); }
+  bool Dithers() const { return dithers; }
 
-  // Image row y; under error diffusion the rows come from the bottom row up.
-  void Form(Pixel* row, int y) {
+  // Image row y; under error diffusion the rows come from the bottom row up. When dithering,
+  // the indices of the entries chosen go to indices (width of them).
+  void Form(Pixel* row, int y, std::uint8_t* indices) {
     if (shade) bwshade::ShadeRow(row, y, width, height);
-    if (ditherer != nullptr) ditherer->DitherRow(row, y, indices.get());
+    if (dithers) ditherer->DitherRow(row, y, indices);
   }
 
  private:
   bool shade;
   int width;
   int height;
+  bool dithers = false;
   std::unique_ptr<bwshade::DitherRows> ditherer;
-  std::unique_ptr<std::uint8_t[]> indices;
 };
 
 // The output's file row of image row y.
@@ -144,23 +146,29 @@ int OutputRow(const OutputForm& form, int height, int y) {
   return form.save.topDown ? y : height - 1 - y;
 }
 
-// Rows formed as they come and written after each other, or, in the output's other order, each
+// Rows formed as they come and written after each other (the dithered ones as the indices
+// chosen, which the writer need not look for again), or, in the output's other order, each
 // placed at its own offset.
 bool WriteStreamed(RowSource& source, const OutputForm& form, RowForming& forming,
                    bwshade::BmpWriter& writer, bool placed) {
   const int width = source.Width();
-  const std::unique_ptr<Pixel[]> rows = NewRows(width, source.RowsPerRead());
-  if (rows == nullptr) return false;
+  const bool byIndex = forming.Dithers() && !placed;
+  const std::unique_ptr<Pixel[]> rows = NewRows<Pixel>(width, source.RowsPerRead());
+  const std::unique_ptr<std::uint8_t[]> indices =
+      NewRows<std::uint8_t>(width, byIndex ? source.RowsPerRead() : 1);
+  if (rows == nullptr || indices == nullptr) return false;
   for (int given = 0;;) {
     const int count = source.Read(rows.get(), source.RowsPerRead());
     if (count == 0) return writer.Finish();
     for (int i = 0; i < count; ++i) {
       Pixel* row = RowOf(rows.get(), width, i);
       const int y = source.RowY(given + i);
-      forming.Form(row, y);
+      forming.Form(row, y, RowOf(indices.get(), width, byIndex ? i : 0));
       if (placed && !writer.WriteRowsAt(OutputRow(form, source.Height(), y), row, 1)) return false;
     }
-    if (!placed && !writer.WriteRows(rows.get(), count)) return false;
+    const bool written = placed || (byIndex ? writer.WriteIndexRows(indices.get(), count)
+                                            : writer.WriteRows(rows.get(), count));
+    if (!written) return false;
     given += count;
   }
 }
@@ -170,8 +178,9 @@ bool WriteHeld(RowSource& source, const OutputForm& form, RowForming& forming,
                bwshade::BmpWriter& writer) {
   const int width = source.Width();
   const int height = source.Height();
-  const std::unique_ptr<Pixel[]> picture = NewRows(width, height);
-  if (picture == nullptr) return false;
+  const std::unique_ptr<Pixel[]> picture = NewRows<Pixel>(width, height);
+  const std::unique_ptr<std::uint8_t[]> indices = NewRows<std::uint8_t>(width, 1);
+  if (picture == nullptr || indices == nullptr) return false;
   for (int given = 0;;) {
     const int count = source.Read(RowOf(picture.get(), width, given), source.RowsPerRead());
     if (count == 0) break;
@@ -179,7 +188,7 @@ bool WriteHeld(RowSource& source, const OutputForm& form, RowForming& forming,
   }
   // The picture holds its rows in the input's file order, where image row y is file row RowY(y).
   const auto rowOfY = [&](int y) { return RowOf(picture.get(), width, source.RowY(y)); };
-  for (int y = height - 1; y >= 0; --y) forming.Form(rowOfY(y), y);
+  for (int y = height - 1; y >= 0; --y) forming.Form(rowOfY(y), y, indices.get());
   for (int fileRow = 0; fileRow < height; ++fileRow) {
     const int y = OutputRow(form, height, fileRow);
     if (!writer.WriteRows(rowOfY(y), 1)) return false;
@@ -214,7 +223,7 @@ bool WriteFormedRows(RowSource& source, const OutputForm& form, std::int32_t xRe
 // The input read whole into an image, as a load reads it.
 bool ReadImage(bwshade::BmpReader& reader, bwshade::RasterImage& image) {
   const bwshade::BmpLayout& layout = reader.Layout();
-  const std::unique_ptr<Pixel[]> rows = NewRows(layout.width, reader.RowsPerRead());
+  const std::unique_ptr<Pixel[]> rows = NewRows<Pixel>(layout.width, reader.RowsPerRead());
   if (rows == nullptr ||
       !bwshade::ImageStorageAccess::ReallocateUnpainted(image, layout.width, layout.height)) {
     return false;
