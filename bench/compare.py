@@ -142,6 +142,14 @@ def file_bytes(path):
         return handle.read()
 
 
+def same_bytes(a, b):
+    """True or False when both files are there, None when one is missing."""
+    if not (os.path.exists(a) and os.path.exists(b)):
+        return None
+    with open(a, "rb") as first, open(b, "rb") as second:
+        return first.read() == second.read()
+
+
 def print_table(title, lines):
     print("\n" + title)
     widths = [max(len(str(line[i])) for line in lines) for i in range(len(lines[0]))]
@@ -370,13 +378,10 @@ def main(argv):
          "not built", "load save")])
 
     bmp2bw = programs["tools/bmp2bw"]
-    streams_dither = bmp2bw is not None and "--dither" in subprocess.run(
-        [bmp2bw, "--help"], capture_output=True, text=True).stdout
     peer_table(runner, "(e) Floyd-Steinberg dithering of %s (load, dither, save)" % PHOTO, [
         ("bmp2bw 1 fs", "bmp2bw --no-shade --depth 1 --dither fs",
          [bmp2bw, "--no-shade", "--depth", "1", "--dither", "fs", photo,
-          output("bmp2bw", "1", "fs")] if streams_dither else None,
-         "bmp2bw without --dither", None),
+          output("bmp2bw", "1", "fs")] if bmp2bw else None, "not built", "dither 1 fs"),
         ("stream 1 fs", "bwshade rows streamed through the row ditherer to 1 bit",
          bwshade("bench/dither_stream", "1", "fs"), "not built", None),
         ("dither 1 fs", "bwshade Dither to 1 bit", bwshade("bench/dither_file", "1", "fs"),
@@ -394,6 +399,9 @@ def main(argv):
 
     print_targets(runner)
     print("  all shade outputs identical: %s" % ("yes" if identical else "NO"))
+    streamed = same_bytes(output("bmp2bw", "1", "fs"), output("dither_file", "1", "fs"))
+    print("  bmp2bw's 1-bit output identical to Dither's: %s" % ("yes" if streamed else "NO"))
+    identical = identical and streamed is not False
     if not args.keep:
         shutil.rmtree(out)
     return 0 if identical else 1

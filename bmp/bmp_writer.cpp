@@ -261,16 +261,42 @@ bool BmpWriter::WriteRowsAt(int fileRow, const Pixel* rows, int rowCount) {
 bool BmpWriter::WriteCodedRows(const Pixel* rows, int rowCount) {
   const auto width = static_cast<std::size_t>(format.width);
   std::uint8_t* indices = block.get();
-  std::uint8_t* codes = indices + width;
   for (int i = 0; i < rowCount; ++i) {
     // One index a byte, the nearest of the table's entries as the plain rows take it.
     EncodeIndexedRow(8, RowAt(rows, width, i), format.width, format.palette,
                      IntegerPower(2, format.bitDepth), indices);
-    const std::size_t count = EncodeRleRow(coding, indices, format.width, codes);
-    if (!sink.Write(codes, count)) return false;
-    codedBytes += count;
+    if (!WriteCodedRow(indices)) return false;
   }
   return true;
+}
+
+bool BmpWriter::WriteCodedRow(const std::uint8_t* indices) {
+  std::uint8_t* codes = block.get() + format.width;
+  const std::size_t count = EncodeRleRow(coding, indices, format.width, codes);
+  if (!sink.Write(codes, count)) return false;
+  codedBytes += count;
+  return true;
+}
+
+bool BmpWriter::WriteIndexRows(const std::uint8_t* indices, int rowCount) {
+  const int fileRow = sinkRow;
+  if (!IsIndexedDepth(format.bitDepth) || !FitsPicture(fileRow, rowCount)) return false;
+  const auto width = static_cast<std::size_t>(format.width);
+  bool written = true;
+  for (int done = 0; done < rowCount && written;) {
+    if (coding != RowCoding::kPlain) {
+      written = WriteCodedRow(RowAt(indices, width, done++));
+      continue;
+    }
+    const int count = std::min(rowsPerWrite, rowCount - done);
+    for (int i = 0; i < count; ++i) {
+      PackIndexRow(format.bitDepth, RowAt(indices, width, done + i), format.width,
+                   RowAt(block.get(), rowLength, i));
+    }
+    written = sink.Write(block.get(), RowsLength(rowLength, count));
+    done += count;
+  }
+  return RecordRows(written, fileRow, rowCount);
 }
 
 // The end of bitmap, then the sizes the headers left open; the sink ends after the codes.

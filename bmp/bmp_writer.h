@@ -54,6 +54,10 @@ class BmpWriter {
   // Anywhere but after the rows written last, this needs a sink that seeks and rows that are not
   // run-length coded; without them it fails, writing nothing, and the writer stays usable.
   bool WriteRowsAt(int fileRow, const Pixel* rows, int rowCount);
+  // At 1, 4 and 8 bits: rowCount rows given as table indices (format.width each, below
+  // 2^bitDepth), encoded and written after the rows written last. The bytes are those WriteRows
+  // writes for the entries of these indices when no entry has an equal one at a lower index.
+  bool WriteIndexRows(const std::uint8_t* indices, int rowCount);
   // Writes rowCount rows already stored as the file stores them, row fill included, after the
   // rows written last.
   bool WriteStoredRows(const std::uint8_t* rows, int rowCount);
@@ -72,6 +76,7 @@ class BmpWriter {
   bool FitsPicture(int fileRow, int rowCount) const;
   bool SeekToRow(int fileRow);
   bool WriteCodedRows(const Pixel* rows, int rowCount);
+  bool WriteCodedRow(const std::uint8_t* indices);
   bool FinishCodedRows();
   // Records the rows of a write as written, or the writing as failed; returns written.
   bool RecordRows(bool written, int fileRow, int rowCount);

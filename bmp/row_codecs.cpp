@@ -74,19 +74,25 @@ void DecodeTwoColourRow(const std::uint8_t* bytes, int width, const Pixel* colou
   DecodeIndexed<1>(bytes + wholeBytes, width % 8, colours, pixels);
 }
 
-// Indices are summed by place weight and cut to 8 bits, so an index wider than the depth (a
-// deeper table under a shallower encoder) spills into its neighbours' bits.
-template <int kBits>
-void EncodeIndexed(const Pixel* pixels, int width, NearestColourSearch& search,
-                   std::uint8_t* bytes) {
+// Places indexOf(x) for each of width pixels. Indices are summed by place weight and cut to 8
+// bits, so an index wider than the depth (a deeper table under a shallower encoder) spills into
+// its neighbours' bits.
+template <int kBits, typename IndexOf>
+void PlaceIndices(int width, std::uint8_t* bytes, IndexOf indexOf) {
   ForEachByte<kBits>(width, [&](int b, int count) {
-    const Pixel* run = pixels + b * kPixelsPerByte<kBits>;
+    const int first = b * kPixelsPerByte<kBits>;
     unsigned byte = 0;
     for (int k = 0; k < count; ++k) {
-      byte += unsigned{search.Find(run[k])} << (kPixelsPerByte<kBits> - 1 - k) * kBits;
+      byte += unsigned{indexOf(first + k)} << (kPixelsPerByte<kBits> - 1 - k) * kBits;
     }
     bytes[b] = static_cast<std::uint8_t>(byte);
   });
+}
+
+template <int kBits>
+void EncodeIndexed(const Pixel* pixels, int width, NearestColourSearch& search,
+                   std::uint8_t* bytes) {
+  PlaceIndices<kBits>(width, bytes, [&](int x) { return search.Find(pixels[x]); });
 }
 
 // Words of 5 red, kGreenBits green and 5 blue bits, each channel's top bits.
@@ -163,6 +169,18 @@ void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* tab
       return EncodeIndexed<4>(pixels, width, search, bytes);
     default:
       return search.FindEach(pixels, width, bytes);
+  }
+}
+
+void PackIndexRow(int bits, const std::uint8_t* indices, int width, std::uint8_t* bytes) {
+  const auto indexOf = [indices](int x) { return indices[x]; };
+  switch (bits) {
+    case 1:
+      return PlaceIndices<1>(width, bytes, indexOf);
+    case 4:
+      return PlaceIndices<4>(width, bytes, indexOf);
+    default:
+      std::memcpy(bytes, indices, static_cast<std::size_t>(width));
   }
 }
 

@@ -31,6 +31,8 @@ void DecodeBytes32Row(const std::uint8_t* bytes, int width, Pixel* pixels);
 // among count entries of table and sum the indices by place weight, cut to 8 bits.
 void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* table, int count,
                       std::uint8_t* bytes);
+// Indices already chosen (each below 2^bits), placed as the indexed encoders place theirs.
+void PackIndexRow(int bits, const std::uint8_t* indices, int width, std::uint8_t* bytes);
 void EncodeWords16Row(const Pixel* pixels, int width, std::uint8_t* bytes);
 // Plain 16-bit rows: 5-5-5 with the top bit clear.
 void EncodeWords555Row(const Pixel* pixels, int width, std::uint8_t* bytes);

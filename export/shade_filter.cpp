@@ -320,6 +320,10 @@ bool IsBright(const Pixel& pixel) {
   return static_cast<int>(brightness) > 127;
 }
 
+void ShadeRow(Pixel* row, int y, int width, int height) {
+  if (y != height - 1) ShadePixels(row, width - 1);
+}
+
 void ApplyBWShade(RasterImage& image) {
   const int width = image.Width();
   const int height = image.Height();

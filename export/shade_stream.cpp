@@ -13,11 +13,6 @@
 namespace bwshade {
 namespace {
 
-// Whitens row y of a picture of the given size, but never its last column or its last row.
-void ShadeRow(Pixel* row, int y, int width, int height) {
-  if (y != height - 1) ShadePixels(row, width - 1);
-}
-
 BmpPictureFormat OutputFormat(const BmpLayout& layout) {
   BmpPictureFormat format;
   format.width = layout.width;

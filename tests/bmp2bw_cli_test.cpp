@@ -170,6 +170,51 @@ TEST_F(Bmp2bwTest, UsageErrorsExitWithTwoAndAHint) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
+TEST_F(Bmp2bwTest, OutputChoicesThatMeanNothingAreUsageErrorsThatTouchNoFile) {
+  const std::string in = work.Write("in.bmp", BuildBmp(Picture24()));
+  const std::string out = work.Write("out.bmp", {1, 2, 3});
+  struct Case {
+    std::vector<std::string> options;
+    std::string complaint;
+  };
+  const Case cases[] = {
+      {{"--dither", "fs"}, "option --dither needs --depth 1, 4 or 8"},
+      {{"--depth", "24", "--dither", "bayer"}, "option --dither needs --depth 1, 4 or 8"},
+      {{"--depth", "16", "--grey"}, "option --grey needs --depth 1, 4 or 8"},
+      {{"--depth", "1", "--rle"}, "option --rle needs --depth 4 or 8"},
+      {{"--rle"}, "option --rle needs --depth 4 or 8"},
+      {{"--depth=8", "--rle", "--top-down"}, "--rle and --top-down cannot be combined"},
+      {{"--555", "--depth", "32"}, "option --555 needs --depth 16"},
+      {{"--depth", "2"}, "2 is not a depth: 1, 4, 8, 16, 24 or 32"},
+      {{"--depth", "1", "--dither", "floyd"}, "floyd is not a dithering method"},
+      {{"--fit", "0"}, "0 is not a side length"},
+      {{"--fit=12x"}, "12x is not a side length"},
+  };
+  for (const Case& mistake : cases) {
+    std::vector<std::string> arguments = mistake.options;
+    arguments.insert(arguments.end(), {in, out});
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << mistake.complaint;
+    EXPECT_EQ(outcome.err.rfind("bmp2bw: " + mistake.complaint, 0), 0u) << outcome.err;
+  }
+  for (const char* option : {"--depth", "--dither", "--fit"}) {
+    const Outcome outcome = Run({in, out, option});
+    EXPECT_EQ(outcome.exitCode, 2) << option;
+    EXPECT_NE(outcome.err.find(std::string("option ") + option + " needs a"), std::string::npos)
+        << outcome.err;
+  }
+  EXPECT_EQ(test::ReadFileBytes(out), (Bytes{1, 2, 3}));
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+}
+
+TEST_F(Bmp2bwTest, HelpNamesEveryOutputChoice) {
+  const Outcome outcome = Run({"--help"});
+  for (const char* option : {"--depth N", "--grey", "--dither METHOD", "--fit N", "--no-shade",
+                             "--v5", "--rle", "--top-down", "--555"}) {
+    EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
+  }
+}
+
 TEST_F(Bmp2bwTest, InputItCannotConvertGivesOneLineAndNoFile) {
   BmpFields rle = Picture24();
   rle.biCompression = 1;

@@ -607,6 +607,32 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          setup.run.appendOutput = true;
          return setup;
        }},
+      {"run-length rows to /dev/stdout opened to append are refused, the file as it was",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("app.log", kPrefix);
+         Scenario setup =
+             Runs({"--depth", "8", "--rle", in, "/dev/stdout"}, 1,
+                  "/dev/stdout: opened to append, it cannot take run-length rows", {}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         return setup;
+       }},
+      {"--top-down to /dev/stdout opened to append holds the rows and appends the picture",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("app.log", kPrefix);
+         OutputSteps steps;
+         steps.depth = 4;
+         steps.method = DitherMethod::kBayer8;
+         steps.save.topDown = true;
+         Scenario setup =
+             Runs({"--depth", "4", "--dither", "bayer", "--top-down", in, "/dev/stdout"}, 0, "",
+                  {{"app.log", kPrefix + WholeImageOutput(kInput, steps)}}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         return setup;
+       }},
       {"a failed conversion to /dev/stdout opened to append leaves what the file held",
        [&] {
          const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
@@ -688,6 +714,28 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return Runs({"--max-pixels", "60000", in, File("out.bmp")}, 0, "",
                      {{"out.bmp", converted}}, "");
        }},
+      {"a 144 MB picture dithered to 1 bit through a pipe costs little memory",
+       [&] {
+         const std::string in = Write("wide.bmp", WhiteRle8Picture(8000, 6000));
+         Scenario setup = Runs({"--no-shade", "--depth", "1", in, "-"}, 0, "", {}, "");
+         setup.run.pipedOutput = true;
+         setup.mostKiB = 64 << 10;
+         setup.skip = kNoMemoryLimits;
+         // Compared with the output to a file, which the corpus of forms checks against the
+         // module: the whole picture in this process would count in the next run's peak.
+         setup.during = [this, in](Bmp2bwProcess& process) {
+           Bmp2bwResult result = process.Wait();
+           const Bmp2bwResult toFile =
+               RunBmp2bw({"--no-shade", "--depth", "1", in, File("wide.out")});
+           EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+           EXPECT_TRUE(result.out == AsText(ReadFileBytes(File("wide.out"))))
+               << "the pipe gave " << result.out.size() << " bytes";
+           fs::remove(File("wide.out"));
+           result.out.clear();
+           return result;
+         };
+         return setup;
+       }},
       {"a 144 MB picture through a pipe costs little memory",
        [&] {
          const std::string in = Write("wide.bmp", WhiteRle8Picture(8000, 6000));
@@ -705,6 +753,57 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
            return result;
          };
          return setup;
+       }},
+      {"a -j 8 batch at 1 bit writes every picture dithered as the module dithers it",
+       [&] {
+         fs::create_directory(File("out"));
+         std::vector<std::string> arguments = {"-q", "-j", "8", "--depth", "1", "-o", File("out")};
+         std::map<std::string, Bytes> written;
+         OutputSteps steps;
+         steps.depth = 1;
+         steps.method = DitherMethod::kFloydSteinberg;
+         for (int i = 0; i < 8; ++i) {
+           const std::string name = "p" + std::to_string(i) + ".bmp";
+           const Bytes picture = Picture(40 + i, 30 - i);
+           arguments.push_back(Write(name, picture));
+           written["out/" + name] = WholeImageOutput(picture, steps);
+         }
+         return Runs(arguments, 0, "", written, "");
+       }},
+      {"a pipe gets run-length rows, whose sizes are written into the headers at the end",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         OutputSteps steps;
+         steps.depth = 8;
+         steps.method = DitherMethod::kFloydSteinberg;
+         steps.save.runLength = true;
+         Scenario setup = Runs({"--depth", "8", "--rle", in, "-"}, 0, "", {},
+                               AsText(WholeImageOutput(kInput, steps)));
+         setup.run.pipedOutput = true;
+         return setup;
+       }},
+      {"a top-down picture under error diffusion through a pipe is held and dithered bottom-up",
+       [&] {
+         Bytes topDown = kInput;
+         Put32(topDown, 22, static_cast<std::uint32_t>(-200));
+         const std::string in = Write("topdown.bmp", topDown);
+         OutputSteps steps;
+         steps.shade = false;
+         steps.depth = 4;
+         steps.grey = true;
+         steps.method = DitherMethod::kAtkinson;
+         Scenario setup =
+             Runs({"--no-shade", "--depth=4", "--grey", "--dither", "atkinson", in, "-"}, 0, "", {},
+                  AsText(WholeImageOutput(topDown, steps)));
+         setup.run.pipedOutput = true;
+         return setup;
+       }},
+      {"a form no reader takes is refused before anything is opened",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("out.bmp", oldConverted);
+         return Runs({"--depth", "4", "--rle", "--top-down", in, File("out.bmp")}, 2,
+                     "--rle and --top-down cannot be combined", {}, "");
        }},
       {"an output path of 4078 bytes is written, as short a name as it may be",
        [&] {

@@ -1,5 +1,7 @@
 #include "tools/arguments.h"
 
+#include "bmp/bit_depths.h"
+#include "bmp/bmp_writer.h"
 #include "bwshade/image_limits.h"
 #include "tools/messages.h"
 #include "tools/platform.h"
@@ -43,6 +45,9 @@ constexpr Value kNone = {false, Message::kUnknownOption};
 constexpr Value kDirectory = {true, Message::kOptionNeedsDirectory};
 constexpr Value kJobCount = {true, Message::kOptionNeedsJobCount};
 constexpr Value kPixelCount = {true, Message::kOptionNeedsPixelCount};
+constexpr Value kDepth = {true, Message::kOptionNeedsDepth};
+constexpr Value kMethod = {true, Message::kOptionNeedsMethod};
+constexpr Value kSideLength = {true, Message::kOptionNeedsSideLength};
 
 // Applies the option (named as the user wrote it) with its value, if it takes one.
 using Apply = Parse (*)(const std::string& name, const std::string& value, Arguments& arguments,
@@ -81,6 +86,63 @@ Parse SetMaxPixels(const std::string&, const std::string& value, Arguments& argu
   return Parse::kError;
 }
 
+Parse SetDepth(const std::string&, const std::string& value, Arguments& arguments,
+               std::string& complaint) {
+  for (const char* depth : {"1", "4", "8", "16", "24", "32"}) {
+    if (value == depth) {
+      arguments.form.depth = std::stoi(value);
+      return Parse::kRun;
+    }
+  }
+  complaint = Format(Message::kBadDepth, {value});
+  return Parse::kError;
+}
+
+Parse SetDither(const std::string&, const std::string& value, Arguments& arguments,
+                std::string& complaint) {
+  struct Named {
+    const char* name;
+    bwshade::DitherMethod method;
+  };
+  constexpr Named kMethods[] = {{"none", bwshade::DitherMethod::kNearest},
+                                {"fs", bwshade::DitherMethod::kFloydSteinberg},
+                                {"atkinson", bwshade::DitherMethod::kAtkinson},
+                                {"bayer", bwshade::DitherMethod::kBayer8}};
+  for (const Named& named : kMethods) {
+    if (value == named.name) {
+      arguments.form.ditherGiven = true;
+      arguments.form.method = named.method;
+      return Parse::kRun;
+    }
+  }
+  complaint = Format(Message::kBadMethod, {value});
+  return Parse::kError;
+}
+
+// The longer side of the rescaled picture, up to the most pixels a picture may have.
+Parse SetFit(const std::string&, const std::string& value, Arguments& arguments,
+             std::string& complaint) {
+  std::int64_t side = 0;
+  if (ParsePixelCount(value, side)) {
+    arguments.form.fit = static_cast<int>(side);
+    return Parse::kRun;
+  }
+  complaint = Format(Message::kBadSideLength, {value, std::to_string(bwshade::kMaxImagePixels)});
+  return Parse::kError;
+}
+
+template <bool OutputForm::*flag>
+Parse SetFormFlag(const std::string&, const std::string&, Arguments& arguments, std::string&) {
+  arguments.form.*flag = true;
+  return Parse::kRun;
+}
+
+template <bool bwshade::BmpSaveOptions::*flag>
+Parse SetSaveFlag(const std::string&, const std::string&, Arguments& arguments, std::string&) {
+  arguments.form.save.*flag = true;
+  return Parse::kRun;
+}
+
 template <bool Arguments::*flag>
 Parse SetFlag(const std::string&, const std::string&, Arguments& arguments, std::string&) {
   arguments.*flag = true;
@@ -100,6 +162,15 @@ constexpr Option kOptions[] = {
     {'o', "output-dir", kDirectory, SetOutputDirectory},
     {'j', "jobs", kJobCount, SetJobs},
     {'\0', "max-pixels", kPixelCount, SetMaxPixels},
+    {'\0', "depth", kDepth, SetDepth},
+    {'\0', "grey", kNone, SetFormFlag<&OutputForm::grey>},
+    {'\0', "dither", kMethod, SetDither},
+    {'\0', "fit", kSideLength, SetFit},
+    {'\0', "no-shade", kNone, SetFormFlag<&OutputForm::noShade>},
+    {'\0', "v5", kNone, SetSaveFlag<&bwshade::BmpSaveOptions::v5Header>},
+    {'\0', "rle", kNone, SetSaveFlag<&bwshade::BmpSaveOptions::runLength>},
+    {'\0', "top-down", kNone, SetSaveFlag<&bwshade::BmpSaveOptions::topDown>},
+    {'\0', "555", kNone, SetSaveFlag<&bwshade::BmpSaveOptions::rgb555>},
     {'\0', "in-place", kNone, SetFlag<&Arguments::inPlace>},
     {'\0', "skip-existing", kNone, SetFlag<&Arguments::skipExisting>},
     {'\0', "keep-partial", kNone, SetFlag<&Arguments::keepPartial>},
@@ -215,12 +286,32 @@ Parse CheckFileCount(const Arguments& arguments, std::string& complaint) {
   return Parse::kRun;
 }
 
+// The options that only mean something at some depths, and the one form no reader takes.
+Parse CheckForm(const OutputForm& form, std::string& complaint) {
+  const bwshade::BmpSaveOptions& save = form.save;
+  if (form.ditherGiven && !bwshade::IsIndexedDepth(form.depth)) {
+    complaint = Format(Message::kOptionOnlyAtDepth, {"--dither", "1, 4 or 8"});
+  } else if (form.grey && !bwshade::IsIndexedDepth(form.depth)) {
+    complaint = Format(Message::kOptionOnlyAtDepth, {"--grey", "1, 4 or 8"});
+  } else if (save.runLength && form.depth != 4 && form.depth != 8) {
+    complaint = Format(Message::kOptionOnlyAtDepth, {"--rle", "4 or 8"});
+  } else if (save.rgb555 && form.depth != 16) {
+    complaint = Format(Message::kOptionOnlyAtDepth, {"--555", "16"});
+  } else if (!bwshade::IsWritableForm(form.depth, save)) {
+    complaint = Format(Message::kRunLengthTopDown);
+  } else {
+    return Parse::kRun;
+  }
+  return Parse::kError;
+}
+
 }  // namespace
 
 Parse ParseArguments(const std::vector<std::string>& words, Arguments& arguments,
                      std::string& complaint) {
   const Parse parse = Reader(words, arguments, complaint).Run();
   if (parse != Parse::kRun) return parse;
+  if (CheckForm(arguments.form, complaint) != Parse::kRun) return Parse::kError;
   return CheckFileCount(arguments, complaint);
 }
 

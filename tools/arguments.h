@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/output_form.h"
+
 namespace bmp2bw {
 
 struct Arguments {
@@ -18,6 +20,7 @@ struct Arguments {
   bool keepPartial = false;
   bool quiet = false;
   std::int64_t maxPixels = 0;  // 0: the library's limit
+  OutputForm form;
 };
 
 enum class Parse { kRun, kHelp, kVersion, kError };

@@ -154,7 +154,7 @@ bool AtomicOutput::CommitReplacement() {
   // The file must hold exactly what was written before it may take the output's place.
   const std::int64_t size = SizeOfStream(file, error);
   if (size < 0) return false;
-  if (static_cast<std::uint64_t>(size) != counted->BytesTaken()) {
+  if (static_cast<std::uint64_t>(size) != counted->Extent()) {
     error = EIO;
     return false;
   }

@@ -140,6 +140,7 @@ int Run(int argc, char** argv) {
   options.keepPartial = arguments.keepPartial;
   options.skipExisting = arguments.skipExisting;
   options.maxPixels = arguments.maxPixels;
+  options.form = arguments.form;
   if (arguments.batch) return RunBatchCommand(arguments, options);
   const JobResult result = Convert({arguments.files[0], arguments.files[1], ""}, options);
   // Not after an interrupt: the process ends killed by it, with nothing said.

@@ -7,8 +7,8 @@
 #include "bmp/bmp_reader.h"
 #include "bmp/byte_stream.h"
 #include "bmp/size_arithmetic.h"
-#include "export/shade_stream.h"
 #include "tools/atomic_output.h"
+#include "tools/formed_picture.h"
 #include "tools/messages.h"
 
 namespace bmp2bw {
@@ -90,9 +90,13 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   if (!output.Open()) {
     return WriteFailed(job, output.Error());
   }
+  // Run-length rows get their sizes in the headers at the end, which an appended file cannot.
+  if (options.form.save.runLength && !output.Sink().CanSeek()) {
+    return Failed(Format(Message::kRunLengthAppends, {job.output}));
+  }
   StopWhenCut stopping(output.Sink(), reader);
   bwshade::ByteSink& sink = options.keepPartial ? output.Sink() : stopping;
-  const bool written = bwshade::WriteShadedPictureSeeking(reader, sink);
+  const bool written = WriteFormedPicture(reader, options.form, sink);
   if (source.Error() != 0) return ReadFailed(job, source.Error());
   const bwshade::LoadReport report = reader.Report();
   std::string messages;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "tools/output_form.h"
 #include "tools/platform.h"
 
 namespace bmp2bw {
@@ -19,6 +20,7 @@ struct ConversionOptions {
   // With -o: the inputs by identity, which no output may replace but, with allowInPlace, its own.
   const std::map<FileIdentity, std::string>* protectedInputs = nullptr;
   bool allowInPlace = false;
+  OutputForm form;  // the picture written
 };
 
 struct Job {

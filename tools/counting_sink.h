@@ -1,8 +1,9 @@
-// A sink that passes bytes on and counts those taken, so that a file's size can be checked
-// against what was written into it.
+// A sink that passes bytes on and keeps the extent of those taken, so that a file's size can be
+// checked against what was written into it.
 #ifndef BWSHADE_TOOLS_COUNTING_SINK_H
 #define BWSHADE_TOOLS_COUNTING_SINK_H
 
+#include <algorithm>
 #include <cstdint>
 
 #include "bmp/byte_stream.h"
@@ -14,18 +15,25 @@ class CountingSink final : public bwshade::ByteSink {
   explicit CountingSink(bwshade::ByteSink& inner) : inner(inner) {}
   bool Write(const void* bytes, std::size_t count) override {
     if (!inner.Write(bytes, count)) return false;
-    taken += count;
+    position += count;
+    extent = std::max(extent, position);
     return true;
   }
   int Error() const override { return inner.Error(); }
   bool CanSeek() const override { return inner.CanSeek(); }
-  bool Seek(std::uint64_t offset) override { return inner.Seek(offset); }
-  // Every byte once, so also the size of the picture when rows were placed at their offsets.
-  std::uint64_t BytesTaken() const { return taken; }
+  bool Seek(std::uint64_t offset) override {
+    if (!inner.Seek(offset)) return false;
+    position = offset;
+    return true;
+  }
+  // One past the furthest byte written: the picture's size, also when rows were placed at their
+  // offsets or a header field was written again at the end.
+  std::uint64_t Extent() const { return extent; }
 
  private:
   bwshade::ByteSink& inner;
-  std::uint64_t taken = 0;
+  std::uint64_t position = 0;
+  std::uint64_t extent = 0;
 };
 
 }  // namespace bmp2bw

@@ -19,8 +19,9 @@ constexpr Entry kMessages[] = {
      "\n"
      "Turns BMP pictures into black-and-white shade pictures: every pixel brighter than\n"
      "mid-grey becomes white, the last column and row are kept as they are, and the result is\n"
-     "written as a 24-bit BMP. With -o, each input is written into DIRECTORY under its own file\n"
-     "name. '-' as INPUT reads standard input, as OUTPUT writes standard output.\n"
+     "written as a 24-bit BMP (or as the output choices below ask). With -o, each input is\n"
+     "written into DIRECTORY under its own file name. '-' as INPUT reads standard input, as\n"
+     "OUTPUT writes standard output.\n"
      "\n"
      "Reads BMP files of 1, 2, 4, 8, 16, 24 and 32 bits per pixel: uncompressed, RLE8, RLE4\n"
      "and OS/2 RLE24, bottom-up or top-down rows, bit fields at 16 and 32 bits (alpha bit\n"
@@ -41,7 +42,21 @@ constexpr Entry kMessages[] = {
      "      --keep-partial          convert a cut-short input, the missing rows white\n"
      "  -q, --quiet                 no progress and no summary on a terminal\n"
      "  -h, --help                  show this help and exit\n"
-     "      --version               show the version and exit\n"},
+     "      --version               show the version and exit\n"
+     "\n"
+     "Output choices (by default the shaded picture at 24 bits, the input's size):\n"
+     "      --depth N               write N bits per pixel: 1, 4, 8, 16, 24 or 32; at 1, 4\n"
+     "                              and 8 bits with the standard colour table\n"
+     "      --grey                  at 1, 4 and 8 bits, an even grey ramp as the table\n"
+     "      --dither METHOD         at 1, 4 and 8 bits: none (nearest colour), fs\n"
+     "                              (Floyd-Steinberg, the default), atkinson or bayer (8 x 8)\n"
+     "      --fit N                 scale the picture bilinearly so that its longer side is\n"
+     "                              N pixels, before the shade and the dithering\n"
+     "      --no-shade              keep the pixels as they are: convert only\n"
+     "      --v5                    write the 124-byte V5 header\n"
+     "      --rle                   at 4 and 8 bits, run-length coded rows (RLE4, RLE8)\n"
+     "      --top-down              rows stored top row first (not with --rle)\n"
+     "      --555                   at 16 bits, plain 5-5-5 pixels instead of 5-6-5 bit fields\n"},
     {Message::kVersion, "bmp2bw %s\n"},
     {Message::kTryHelp, "Try 'bmp2bw --help' for more information.\n"},
     {Message::kUnknownOption, "bmp2bw: unknown option %s\n"},
@@ -50,6 +65,19 @@ constexpr Entry kMessages[] = {
     {Message::kBadJobCount, "bmp2bw: %s is not a number of jobs from 1 to %s\n"},
     {Message::kOptionNeedsPixelCount, "bmp2bw: option %s needs a number of pixels\n"},
     {Message::kBadPixelCount, "bmp2bw: %s is not a number of pixels from 1 to %s\n"},
+    {Message::kOptionNeedsDepth, "bmp2bw: option %s needs a depth: 1, 4, 8, 16, 24 or 32\n"},
+    {Message::kBadDepth, "bmp2bw: %s is not a depth: 1, 4, 8, 16, 24 or 32\n"},
+    {Message::kOptionNeedsMethod,
+     "bmp2bw: option %s needs a method: none, fs, atkinson or bayer\n"},
+    {Message::kBadMethod, "bmp2bw: %s is not a dithering method: none, fs, atkinson or bayer\n"},
+    {Message::kOptionNeedsSideLength, "bmp2bw: option %s needs a side length in pixels\n"},
+    {Message::kBadSideLength, "bmp2bw: %s is not a side length from 1 to %s pixels\n"},
+    {Message::kOptionOnlyAtDepth, "bmp2bw: option %s needs --depth %s\n"},
+    {Message::kRunLengthTopDown,
+     "bmp2bw: --rle and --top-down cannot be combined: run-length rows are read bottom-up only\n"},
+    {Message::kRunLengthAppends,
+     "bmp2bw: %s: opened to append, it cannot take run-length rows, whose sizes are written "
+     "into the headers last; nothing written\n"},
     {Message::kRepeatedOption, "bmp2bw: option %s given more than once\n"},
     {Message::kOptionTakesNoValue, "bmp2bw: option %s takes no value\n"},
     {Message::kExpectedTwoFiles, "bmp2bw: expected an input and an output file\n"},
