@@ -21,11 +21,11 @@ misreads, are made from the complete file of the same picture (see made_from_com
 """
 import os
 import struct
-import subprocess
 import sys
 
-import PIL
 from PIL import Image
+
+from decoded_pixels import Refused, magick, magick_version, pillow, pillow_version
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(os.path.dirname(HERE), "data")
@@ -51,19 +51,7 @@ CUT_SHORT = {"q/pal4rlecut.bmp": "g/pal4rle.bmp", "q/pal8rlecut.bmp": "g/pal8rle
 REFUSED = {"q/pal1huffmsb.bmp", "q/rgb24jpeg.bmp", "q/rgb24png.bmp", "q/rgba64.bmp"}
 
 
-class Refused(Exception):
-    """A decoder did not read a file: the message names the decoder, its version and the file."""
-
-
-def magick_version():
-    line = subprocess.run(["convert", "-version"], capture_output=True, text=True).stdout
-    version = " ".join(line.split()[1:4])  # "ImageMagick 6.9.11-60 Q16"
-    package = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "imagemagick"],
-                             capture_output=True, text=True)
-    return version + (" (Debian %s)" % package.stdout if package.returncode == 0 else "")
-
-
-PILLOW = "Pillow %s" % PIL.__version__
+PILLOW = pillow_version()
 MAGICK_VERSION = magick_version()
 
 
@@ -227,30 +215,6 @@ def rule16(value, mask):
     return ((value << low) >> shift) * 8
 
 
-def magick(path):
-    """Width, height and 16-bit RGBA samples as ImageMagick reads the file."""
-    size = subprocess.run(["identify", "-format", "%w %h\n", path], capture_output=True, text=True)
-    run = subprocess.run(["convert", path, "-depth", "16", "rgba:-"], capture_output=True)
-    if size.returncode != 0 or run.returncode != 0:
-        reason = run.stderr.decode(errors="replace") or size.stderr
-        raise Refused("%s does not read %s: %s" % (MAGICK_VERSION, path, reason.strip()))
-    width, height = (int(side) for side in size.stdout.split()[:2])
-    samples = struct.unpack("<%dH" % (len(run.stdout) // 2), run.stdout)
-    if len(samples) != 4 * width * height:
-        raise Refused("%s gives %d samples for %s" % (MAGICK_VERSION, len(samples), path))
-    return width, height, samples, 16
-
-
-def pillow(path):
-    try:
-        image = Image.open(path)
-        image.load()
-    except (OSError, ValueError, SyntaxError) as error:
-        raise Refused("%s does not read %s: %s" % (PILLOW, path, error))
-    width, height = image.size
-    return width, height, image.convert("RGBA").tobytes(), 8
-
-
 def decode(folder, name):
     """Width, height, RGBA samples with their width in bits, and how they were made."""
     path = os.path.join(DATA, folder, name)
@@ -263,18 +227,19 @@ def decode(folder, name):
     if key in RLE24:
         return decode_rle24(data) + ("this script's RLE24 decoder",)
     if key in CUT_SHORT:
-        complete = magick(os.path.join(suite, CUT_SHORT[key]))
+        complete = magick(os.path.join(suite, CUT_SHORT[key]), 16) + (16,)
         return made_from_complete_file(data, complete, key) + (
             "made from %s as %s reads it (this script's made_from_complete_file)"
             % (CUT_SHORT[key], MAGICK_VERSION),)
     if key in MAGICK:
-        return magick(path) + (MAGICK_VERSION,)
+        return magick(path, 16) + (16, MAGICK_VERSION)
     if key in TWINS:
-        return pillow(os.path.join(suite, TWINS[key])) + ("%s, reading %s" % (PILLOW, TWINS[key]),)
+        twin = TWINS[key]
+        return pillow(os.path.join(suite, twin)) + (8, "%s, reading %s" % (PILLOW, twin))
     if folder == "variants":  # the picture the program saved as this file
         png = name[:-len(".bmp")] + ".png"
-        return pillow(os.path.join(DATA, folder, png)) + ("%s, reading %s" % (PILLOW, png),)
-    return pillow(path) + (PILLOW,)
+        return pillow(os.path.join(DATA, folder, png)) + (8, "%s, reading %s" % (PILLOW, png))
+    return pillow(path) + (8, PILLOW)
 
 
 def reference(folder, name):
