@@ -2,7 +2,7 @@
 # Builds the fuzz targets (fuzz/targets.txt) with Clang's libFuzzer (and ASan + UBSan), fuzzes
 # them side by side for a bounded time from each one's committed corpus, the seeds, the BMP Suite
 # and the regression corpus, then replays the regression corpus. FUZZ_SECONDS sets the time they
-# run (default 60 for each target: the time they took one after another); FUZZ_JOBS the workers
+# run (default 60 seconds a target, the time they took one after another); FUZZ_JOBS the workers
 # shared among them (default: one a processor). An input that fails is kept in
 # build-fuzz/artifacts/; add it to fuzz/regressions/ together with the fix. After long runs, fold
 # what they found into fuzz/corpus/<target>/ with the target's -merge=1.

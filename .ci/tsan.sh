@@ -10,4 +10,4 @@ CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DBWSHADE_SANITIZE=thread -DBWSHADE_WARNINGS_AS_ERRORS=OFF -DBWSHADE_BUILD_TOOLS=ON
 cmake --build "$build" -j"$(nproc)" --target bwshade_tests bmp2bw
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-"$build/tests/bwshade_tests" --gtest_filter='*Thread*:Bmp2bw*:RescaleEquivalence*'
+"$build/tests/bwshade_tests" --gtest_filter='*Thread*:Bmp2bw*:*/Bmp2bw*:RescaleEquivalence*'

@@ -18,6 +18,9 @@ top bits of its 8, so the field is the top n bits of the sample either way.
 
 Two cut-short RLE files, which ImageMagick 6.9.11-60 (Debian deb12u17) refuses and Pillow 9
 misreads, are made from the complete file of the same picture (see made_from_complete_file).
+
+Needs a Python with Pillow (python3-pil; /usr/bin/python3 on Debian) and ImageMagick's convert and
+identify: /usr/bin/python3 tests/support/expected_pixels.py [--check]
 """
 import os
 import struct
@@ -150,7 +153,12 @@ def made_from_complete_file(data, complete, name):
     reach is the complete file's picture, and what a delta jump, an end of line or the early end
     of bitmap skips is colour-table entry 0. The file is held to the complete one: every index
     its codes give has, in its own table, the complete file's colour at that place. Its codes end
-    with an end of bitmap, so no row is left white as cut off inside its codes."""
+    with an end of bitmap, so no row is left white as cut off inside its codes. Checked by eye
+    when made, beside the complete picture: entry 0 (purple) fills the letters' insides that
+    delta jumps pass, the ends of every fourth row of the lower part that early ends of line
+    skip, and the top five rows after the end of bitmap; every other pixel is the complete
+    picture's. (Pillow 9 reads these files, misplacing what follows a delta jump: it differs in
+    3988 of the 8128 pixels of pal8rlecut and 5149 of pal4rlecut.)"""
     width, height, _ = info_header(data)
     c_width, c_height, c_samples, c_bits = complete
     if (c_width, c_height) != (width, height):
