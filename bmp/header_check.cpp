@@ -1,42 +1,71 @@
-// The one judgement of a file's headers, used by the load and by hosts that check first.
-#include "bmp/bit_depths.h"
+// The strict dialect's header judgement in the public verdict's words: a mapping from the load's
+// outcomes, whose phrases it shares.
 #include "bmp/file_stream.h"
-#include "bmp/header_fields.h"
-#include "bmp/row_layout.h"
+#include "bmp/load_phrases.h"
+#include "bmp/strict_headers.h"
 #include "bwshade/bmp_format.h"
-#include "bwshade/image_limits.h"
 
 namespace bwshade {
-
-HeaderVerdict CheckHeaders(const FileHeader& fileHeader, const InfoHeader& infoHeader) {
-  if (fileHeader.bfType != kBmpSignature) return HeaderVerdict::kNotBmp;
-  const bool compressionAccepted =
-      infoHeader.biCompression == kCompressionRgb ||
-      (infoHeader.biCompression == kCompressionBitfields && infoHeader.biBitCount == 16);
-  if (!compressionAccepted) return HeaderVerdict::kUnsupportedCompression;
-  if (!IsSupportedDepth(infoHeader.biBitCount)) return HeaderVerdict::kUnsupportedBitCount;
-  if (infoHeader.biWidth <= 0 || infoHeader.biHeight <= 0) return HeaderVerdict::kBadDimensions;
-  if (!IsStorableSize(infoHeader.biWidth, infoHeader.biHeight) ||
-      RowLength(infoHeader.biBitCount, infoHeader.biWidth) == 0) {
-    return HeaderVerdict::kTooLarge;
-  }
-  return HeaderVerdict::kAccepted;
-}
-
 namespace {
 
+HeaderVerdict VerdictOf(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::kLoaded:
+    case LoadOutcome::kRowsCutShort:
+      return HeaderVerdict::kAccepted;
+    case LoadOutcome::kCannotOpen:
+      return HeaderVerdict::kCannotOpen;
+    case LoadOutcome::kNotBmp:
+      return HeaderVerdict::kNotBmp;
+    case LoadOutcome::kTruncatedHeader:
+      return HeaderVerdict::kTruncatedHeader;
+    case LoadOutcome::kUnsupportedHeader:
+    case LoadOutcome::kUnsupportedCompression:
+      return HeaderVerdict::kUnsupportedCompression;
+    case LoadOutcome::kUnsupportedBitCount:
+      return HeaderVerdict::kUnsupportedBitCount;
+    case LoadOutcome::kBadDimensions:
+      return HeaderVerdict::kBadDimensions;
+    case LoadOutcome::kTooLarge:
+    case LoadOutcome::kOutOfMemory:
+      return HeaderVerdict::kTooLarge;
+  }
+  return HeaderVerdict::kTooLarge;
+}
+
+LoadOutcome OutcomeOf(HeaderVerdict verdict) {
+  switch (verdict) {
+    case HeaderVerdict::kAccepted:
+      return LoadOutcome::kLoaded;
+    case HeaderVerdict::kCannotOpen:
+      return LoadOutcome::kCannotOpen;
+    case HeaderVerdict::kNotBmp:
+      return LoadOutcome::kNotBmp;
+    case HeaderVerdict::kTruncatedHeader:
+      return LoadOutcome::kTruncatedHeader;
+    case HeaderVerdict::kUnsupportedCompression:
+      return LoadOutcome::kUnsupportedCompression;
+    case HeaderVerdict::kUnsupportedBitCount:
+      return LoadOutcome::kUnsupportedBitCount;
+    case HeaderVerdict::kBadDimensions:
+      return LoadOutcome::kBadDimensions;
+    case HeaderVerdict::kTooLarge:
+      return LoadOutcome::kTooLarge;
+  }
+  return LoadOutcome::kTooLarge;
+}
+
 HeaderVerdict InspectSource(ByteSource& source) {
-  FileHeader fileHeader;
-  InfoHeader infoHeader;
-  const bool signatureRead = ReadSignature(source, fileHeader);
-  if (signatureRead && fileHeader.bfType != kBmpSignature) return HeaderVerdict::kNotBmp;
-  const bool fileHeaderRead = ReadFileHeaderAfterSignature(source, fileHeader);
-  const bool infoHeaderRead = ReadInfoHeaderFields(source, infoHeader);
-  if (!signatureRead || !fileHeaderRead || !infoHeaderRead) return HeaderVerdict::kTruncatedHeader;
-  return CheckHeaders(fileHeader, infoHeader);
+  BmpLayout layout;
+  bool headersComplete = false;
+  return VerdictOf(ReadStrictHeaders(source, layout, headersComplete).outcome);
 }
 
 }  // namespace
+
+HeaderVerdict CheckHeaders(const FileHeader& fileHeader, const InfoHeader& infoHeader) {
+  return VerdictOf(JudgeStrictHeaders(fileHeader, infoHeader));
+}
 
 HeaderVerdict InspectBmpFile(const char* path) {
   FileStream stream(path, "rb");
@@ -52,25 +81,8 @@ HeaderVerdict InspectBmpMemory(const std::uint8_t* data, std::size_t size) {
 }
 
 const char* DescribeVerdict(HeaderVerdict verdict) {
-  switch (verdict) {
-    case HeaderVerdict::kAccepted:
-      return "accepted";
-    case HeaderVerdict::kCannotOpen:
-      return "cannot be opened";
-    case HeaderVerdict::kNotBmp:
-      return "not a BMP file (it does not start with \"BM\")";
-    case HeaderVerdict::kTruncatedHeader:
-      return "file ends inside the BMP headers";
-    case HeaderVerdict::kUnsupportedCompression:
-      return "unsupported compression (only uncompressed, or bit fields at 16 bits)";
-    case HeaderVerdict::kUnsupportedBitCount:
-      return "unsupported bits per pixel (1, 4, 8, 16, 24 or 32 are read)";
-    case HeaderVerdict::kBadDimensions:
-      return "width and height must be positive (top-down files are not read)";
-    case HeaderVerdict::kTooLarge:
-      return "picture too large (at most 2^28 pixels)";
-  }
-  return "unknown";
+  // An accepted header is not yet a loaded picture.
+  return verdict == HeaderVerdict::kAccepted ? "accepted" : OutcomePhrase(OutcomeOf(verdict));
 }
 
 }  // namespace bwshade

@@ -8,17 +8,19 @@ namespace {
 
 FileHeader ReadFileHeaderFrom(ByteSource& source) {
   FileHeader header;
-  ReadSignature(source, header);
-  ReadFileHeaderAfterSignature(source, header);
+  std::uint8_t bytes[kFileHeaderBytes];
+  ParseFileHeader(bytes, source.Read(bytes, sizeof bytes), header);
   return header;
 }
 
 InfoHeader ReadInfoHeaderFrom(ByteSource& source) {
   InfoHeader header;
-  // The file header is passed over unread, whatever it says.
-  std::uint8_t skipped;
-  for (int i = 0; i < kFileHeaderBytes; ++i) ReadChecked(source, &skipped, 1, 1);
-  ReadInfoHeaderFields(source, header);
+  // The file header is passed over unread, whatever it says, and the 40 bytes after it are read
+  // as Windows fields whatever biSize says.
+  std::uint8_t bytes[kHeadersBytes];
+  const std::size_t arrived = source.Read(bytes, sizeof bytes);
+  ParseInfoHeader(HeaderKind::kWindows, bytes + kFileHeaderBytes,
+                  arrived > kFileHeaderBytes ? arrived - kFileHeaderBytes : 0, header);
   return header;
 }
 
