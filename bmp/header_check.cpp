@@ -1,7 +1,7 @@
 // The strict dialect's header judgement in the public verdict's words: a mapping from the load's
 // outcomes, whose phrases it shares.
-#include "bmp/file_stream.h"
 #include "bmp/load_phrases.h"
+#include "bmp/opened_source.h"
 #include "bmp/strict_headers.h"
 #include "bwshade/bmp_format.h"
 
@@ -55,10 +55,11 @@ LoadOutcome OutcomeOf(HeaderVerdict verdict) {
   return LoadOutcome::kTooLarge;
 }
 
-HeaderVerdict InspectSource(ByteSource& source) {
+HeaderVerdict InspectSource(OpenedSource& opened) {
+  if (!opened.IsOpen()) return HeaderVerdict::kCannotOpen;
   BmpLayout layout;
   bool headersComplete = false;
-  return VerdictOf(ReadStrictHeaders(source, layout, headersComplete).outcome);
+  return VerdictOf(ReadStrictHeaders(opened.Source(), layout, headersComplete).outcome);
 }
 
 }  // namespace
@@ -68,16 +69,13 @@ HeaderVerdict CheckHeaders(const FileHeader& fileHeader, const InfoHeader& infoH
 }
 
 HeaderVerdict InspectBmpFile(const char* path) {
-  FileStream stream(path, "rb");
-  if (!stream.IsOpen()) return HeaderVerdict::kCannotOpen;
-  FileSource source(stream.Get());
-  return InspectSource(source);
+  OpenedSource opened(path);
+  return InspectSource(opened);
 }
 
 HeaderVerdict InspectBmpMemory(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr && size > 0) return HeaderVerdict::kCannotOpen;
-  MemorySource source(data, size);
-  return InspectSource(source);
+  OpenedSource opened(data, size);
+  return InspectSource(opened);
 }
 
 const char* DescribeVerdict(HeaderVerdict verdict) {
