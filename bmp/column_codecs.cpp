@@ -3,27 +3,26 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bmp/cpu_features.h"
+
 // Pixels are moved as words with blue in the low byte.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the column codecs assume little-endian words"
 #endif
 
 // GCC and Clang lower the generic vector shuffles to each target's own instructions (SSSE3 or
-// AVX2 byte shuffles, NEON on AArch64, plain code elsewhere); x86-64 picks its clone at load time.
-// Each clone takes the whole walk inlined, so that every tile is compiled for its instructions.
+// AVX2 byte shuffles, NEON on AArch64, plain code elsewhere); x86-64 keeps a form for each. Each
+// form takes the whole walk inlined, so that every tile is compiled for its instructions.
 #if defined(__GNUC__)
 #define BWSHADE_VECTOR_TILES 1
 #endif
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#if defined(__clang__)
-#define BWSHADE_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#if defined(__GNUC__) && !defined(__clang__)
+#define BWSHADE_WHOLE_WALK __attribute__((flatten))
 #else
-#define BWSHADE_VECTOR_CLONES __attribute__((flatten, target_clones("avx2", "ssse3", "default")))
+#define BWSHADE_WHOLE_WALK
 #endif
-#else
-#define BWSHADE_VECTOR_CLONES
-#endif
-// Clang cannot flatten a clone, so the walk's parts are inlined each on its own.
+// Clang cannot flatten a function of another target, so the walk's parts are inlined each on its
+// own.
 #if defined(__GNUC__)
 #define BWSHADE_INLINE inline __attribute__((always_inline))
 #else
@@ -227,11 +226,8 @@ BWSHADE_INLINE void EncodeRows(const ColumnRun& run, int count, std::uint8_t* ro
       });
 }
 
-}  // namespace
-
-BWSHADE_VECTOR_CLONES
-void DecodeRowsIntoColumns(int bytesPerPixel, const std::uint8_t* rows, std::size_t rowLength,
-                           int count, const ColumnRun& run) {
+BWSHADE_INLINE void DecodeAnyRows(int bytesPerPixel, const std::uint8_t* rows,
+                                  std::size_t rowLength, int count, const ColumnRun& run) {
   if (bytesPerPixel == 3) {
     DecodeRows<3>(rows, rowLength, count, run);
   } else {
@@ -239,14 +235,85 @@ void DecodeRowsIntoColumns(int bytesPerPixel, const std::uint8_t* rows, std::siz
   }
 }
 
-BWSHADE_VECTOR_CLONES
-void EncodeColumnsIntoRows(int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows,
-                           std::size_t rowLength) {
+BWSHADE_INLINE void EncodeAnyRows(int bytesPerPixel, const ColumnRun& run, int count,
+                                  std::uint8_t* rows, std::size_t rowLength) {
   if (bytesPerPixel == 3) {
     EncodeRows<3>(run, count, rows, rowLength);
   } else {
     EncodeRows<4>(run, count, rows, rowLength);
   }
+}
+
+// Each processor's form of the two walks, the whole walk compiled for its instructions.
+BWSHADE_WHOLE_WALK void DecodeRowsBaseline(int bytesPerPixel, const std::uint8_t* rows,
+                                           std::size_t rowLength, int count, const ColumnRun& run) {
+  DecodeAnyRows(bytesPerPixel, rows, rowLength, count, run);
+}
+
+BWSHADE_WHOLE_WALK void EncodeRowsBaseline(int bytesPerPixel, const ColumnRun& run, int count,
+                                           std::uint8_t* rows, std::size_t rowLength) {
+  EncodeAnyRows(bytesPerPixel, run, count, rows, rowLength);
+}
+
+#if defined(BWSHADE_X86_KERNELS)
+__attribute__((target("ssse3"))) BWSHADE_WHOLE_WALK void DecodeRowsSsse3(int bytesPerPixel,
+                                                                         const std::uint8_t* rows,
+                                                                         std::size_t rowLength,
+                                                                         int count,
+                                                                         const ColumnRun& run) {
+  DecodeAnyRows(bytesPerPixel, rows, rowLength, count, run);
+}
+
+__attribute__((target("ssse3"))) BWSHADE_WHOLE_WALK void EncodeRowsSsse3(
+    int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows, std::size_t rowLength) {
+  EncodeAnyRows(bytesPerPixel, run, count, rows, rowLength);
+}
+
+__attribute__((target("avx2"))) BWSHADE_WHOLE_WALK void DecodeRowsAvx2(int bytesPerPixel,
+                                                                       const std::uint8_t* rows,
+                                                                       std::size_t rowLength,
+                                                                       int count,
+                                                                       const ColumnRun& run) {
+  DecodeAnyRows(bytesPerPixel, rows, rowLength, count, run);
+}
+
+__attribute__((target("avx2"))) BWSHADE_WHOLE_WALK void EncodeRowsAvx2(
+    int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows, std::size_t rowLength) {
+  EncodeAnyRows(bytesPerPixel, run, count, rows, rowLength);
+}
+#endif
+
+using RowsDecoder = void (*)(int, const std::uint8_t*, std::size_t, int, const ColumnRun&);
+using RowsEncoder = void (*)(int, const ColumnRun&, int, std::uint8_t*, std::size_t);
+
+const KernelForm<RowsDecoder> kDecoders[] = {
+    {VectorLevel::kBaseline, DecodeRowsBaseline},
+#if defined(BWSHADE_X86_KERNELS)
+    {VectorLevel::kSsse3, DecodeRowsSsse3},
+    {VectorLevel::kAvx2, DecodeRowsAvx2},
+#endif
+};
+
+const KernelForm<RowsEncoder> kEncoders[] = {
+    {VectorLevel::kBaseline, EncodeRowsBaseline},
+#if defined(BWSHADE_X86_KERNELS)
+    {VectorLevel::kSsse3, EncodeRowsSsse3},
+    {VectorLevel::kAvx2, EncodeRowsAvx2},
+#endif
+};
+
+}  // namespace
+
+void DecodeRowsIntoColumns(int bytesPerPixel, const std::uint8_t* rows, std::size_t rowLength,
+                           int count, const ColumnRun& run) {
+  static const auto forms = FormsByLevel(kDecoders);
+  FormNow(forms)(bytesPerPixel, rows, rowLength, count, run);
+}
+
+void EncodeColumnsIntoRows(int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows,
+                           std::size_t rowLength) {
+  static const auto forms = FormsByLevel(kEncoders);
+  FormNow(forms)(bytesPerPixel, run, count, rows, rowLength);
 }
 
 }  // namespace bwshade

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bmp/cpu_features.h"
 #include "bwshade/pixel.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(BWSHADE_X86_KERNELS)
 #include <immintrin.h>
-#define BWSHADE_GROUPS_X86 1
 #elif defined(__aarch64__)
 #include <arm_neon.h>
 #define BWSHADE_GROUPS_NEON 1
@@ -45,7 +45,7 @@ inline std::uint8_t PlainSearch(const CandidateGroup* groups, int count, const P
   return static_cast<std::uint8_t>(best);
 }
 
-#if BWSHADE_GROUPS_X86
+#if defined(BWSHADE_X86_KERNELS)
 // Blue and green side by side in 16-bit lanes, red beside a zero: one multiply-add each gives a
 // candidate's two sums in a 32-bit lane.
 inline __m128i Sse2Keys(__m128i blueGreen, __m128i redZero, __m128i index, __m128i colourBlueGreen,
@@ -143,11 +143,6 @@ inline std::uint8_t NeonSearch(const CandidateGroup* groups, int count, const Pi
 #endif
 
 using GroupSearch = std::uint8_t (*)(const CandidateGroup* groups, int count, const Pixel& colour);
-
-#if BWSHADE_GROUPS_X86
-// Whether the processor runs AVX2, asked once.
-bool ThisMachineHasAvx2();
-#endif
 
 // Every search this machine runs, the plain one first; count of them in count.
 const GroupSearch* GroupSearchesOfThisMachine(int& count);
