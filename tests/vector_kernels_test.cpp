@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "bmp/column_codecs.h"
 #include "bmp/cpu_features.h"
 #include "bmp/nearest_colour_search.h"
 #include "bwshade/image.h"
 #include "bwshade/rescale.h"
 #include "export/shade_filter.h"
+#include "image/column_codecs.h"
 
 namespace bwshade {
 namespace {

@@ -1,4 +1,4 @@
-#include "bmp/column_codecs.h"
+#include "image/column_codecs.h"
 
 #include <algorithm>
 #include <cstring>
