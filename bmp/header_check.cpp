@@ -8,49 +8,37 @@
 namespace bwshade {
 namespace {
 
+// Which verdict each outcome of the strict headers is, in one table read both ways: a verdict's
+// outcome is the first listed with it. A cut or a lack of memory come only after the headers.
+struct Correspondence {
+  HeaderVerdict verdict;
+  LoadOutcome outcome;
+};
+
+constexpr Correspondence kCorrespondences[] = {
+    {HeaderVerdict::kAccepted, LoadOutcome::kLoaded},
+    {HeaderVerdict::kCannotOpen, LoadOutcome::kCannotOpen},
+    {HeaderVerdict::kNotBmp, LoadOutcome::kNotBmp},
+    {HeaderVerdict::kTruncatedHeader, LoadOutcome::kTruncatedHeader},
+    {HeaderVerdict::kUnsupportedCompression, LoadOutcome::kUnsupportedCompression},
+    {HeaderVerdict::kUnsupportedBitCount, LoadOutcome::kUnsupportedBitCount},
+    {HeaderVerdict::kBadDimensions, LoadOutcome::kBadDimensions},
+    {HeaderVerdict::kTooLarge, LoadOutcome::kTooLarge},
+    {HeaderVerdict::kAccepted, LoadOutcome::kRowsCutShort},
+    {HeaderVerdict::kUnsupportedCompression, LoadOutcome::kUnsupportedHeader},
+    {HeaderVerdict::kTooLarge, LoadOutcome::kOutOfMemory},
+};
+
 HeaderVerdict VerdictOf(LoadOutcome outcome) {
-  switch (outcome) {
-    case LoadOutcome::kLoaded:
-    case LoadOutcome::kRowsCutShort:
-      return HeaderVerdict::kAccepted;
-    case LoadOutcome::kCannotOpen:
-      return HeaderVerdict::kCannotOpen;
-    case LoadOutcome::kNotBmp:
-      return HeaderVerdict::kNotBmp;
-    case LoadOutcome::kTruncatedHeader:
-      return HeaderVerdict::kTruncatedHeader;
-    case LoadOutcome::kUnsupportedHeader:
-    case LoadOutcome::kUnsupportedCompression:
-      return HeaderVerdict::kUnsupportedCompression;
-    case LoadOutcome::kUnsupportedBitCount:
-      return HeaderVerdict::kUnsupportedBitCount;
-    case LoadOutcome::kBadDimensions:
-      return HeaderVerdict::kBadDimensions;
-    case LoadOutcome::kTooLarge:
-    case LoadOutcome::kOutOfMemory:
-      return HeaderVerdict::kTooLarge;
+  for (const Correspondence& entry : kCorrespondences) {
+    if (entry.outcome == outcome) return entry.verdict;
   }
   return HeaderVerdict::kTooLarge;
 }
 
 LoadOutcome OutcomeOf(HeaderVerdict verdict) {
-  switch (verdict) {
-    case HeaderVerdict::kAccepted:
-      return LoadOutcome::kLoaded;
-    case HeaderVerdict::kCannotOpen:
-      return LoadOutcome::kCannotOpen;
-    case HeaderVerdict::kNotBmp:
-      return LoadOutcome::kNotBmp;
-    case HeaderVerdict::kTruncatedHeader:
-      return LoadOutcome::kTruncatedHeader;
-    case HeaderVerdict::kUnsupportedCompression:
-      return LoadOutcome::kUnsupportedCompression;
-    case HeaderVerdict::kUnsupportedBitCount:
-      return LoadOutcome::kUnsupportedBitCount;
-    case HeaderVerdict::kBadDimensions:
-      return LoadOutcome::kBadDimensions;
-    case HeaderVerdict::kTooLarge:
-      return LoadOutcome::kTooLarge;
+  for (const Correspondence& entry : kCorrespondences) {
+    if (entry.verdict == verdict) return entry.outcome;
   }
   return LoadOutcome::kTooLarge;
 }

@@ -244,76 +244,62 @@ BWSHADE_INLINE void EncodeAnyRows(int bytesPerPixel, const ColumnRun& run, int c
   }
 }
 
-// Each processor's form of the two walks, the whole walk compiled for its instructions.
-BWSHADE_WHOLE_WALK void DecodeRowsBaseline(int bytesPerPixel, const std::uint8_t* rows,
-                                           std::size_t rowLength, int count, const ColumnRun& run) {
-  DecodeAnyRows(bytesPerPixel, rows, rowLength, count, run);
+// Rows into columns or back, in one function so that each processor has one form of both walks;
+// rows are only read on the way into the columns.
+BWSHADE_INLINE void MoveRows(bool intoColumns, int bytesPerPixel, std::uint8_t* rows,
+                             std::size_t rowLength, int count, const ColumnRun& run) {
+  if (intoColumns) {
+    DecodeAnyRows(bytesPerPixel, rows, rowLength, count, run);
+  } else {
+    EncodeAnyRows(bytesPerPixel, run, count, rows, rowLength);
+  }
 }
 
-BWSHADE_WHOLE_WALK void EncodeRowsBaseline(int bytesPerPixel, const ColumnRun& run, int count,
-                                           std::uint8_t* rows, std::size_t rowLength) {
-  EncodeAnyRows(bytesPerPixel, run, count, rows, rowLength);
+// Each processor's form, the whole walk compiled for its instructions.
+BWSHADE_WHOLE_WALK void MoveRowsBaseline(bool intoColumns, int bytesPerPixel, std::uint8_t* rows,
+                                         std::size_t rowLength, int count, const ColumnRun& run) {
+  MoveRows(intoColumns, bytesPerPixel, rows, rowLength, count, run);
 }
 
 #if defined(BWSHADE_X86_KERNELS)
-__attribute__((target("ssse3"))) BWSHADE_WHOLE_WALK void DecodeRowsSsse3(int bytesPerPixel,
-                                                                         const std::uint8_t* rows,
-                                                                         std::size_t rowLength,
-                                                                         int count,
-                                                                         const ColumnRun& run) {
-  DecodeAnyRows(bytesPerPixel, rows, rowLength, count, run);
+__attribute__((target("ssse3"))) BWSHADE_WHOLE_WALK void MoveRowsSsse3(
+    bool intoColumns, int bytesPerPixel, std::uint8_t* rows, std::size_t rowLength, int count,
+    const ColumnRun& run) {
+  MoveRows(intoColumns, bytesPerPixel, rows, rowLength, count, run);
 }
 
-__attribute__((target("ssse3"))) BWSHADE_WHOLE_WALK void EncodeRowsSsse3(
-    int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows, std::size_t rowLength) {
-  EncodeAnyRows(bytesPerPixel, run, count, rows, rowLength);
-}
-
-__attribute__((target("avx2"))) BWSHADE_WHOLE_WALK void DecodeRowsAvx2(int bytesPerPixel,
-                                                                       const std::uint8_t* rows,
-                                                                       std::size_t rowLength,
-                                                                       int count,
-                                                                       const ColumnRun& run) {
-  DecodeAnyRows(bytesPerPixel, rows, rowLength, count, run);
-}
-
-__attribute__((target("avx2"))) BWSHADE_WHOLE_WALK void EncodeRowsAvx2(
-    int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows, std::size_t rowLength) {
-  EncodeAnyRows(bytesPerPixel, run, count, rows, rowLength);
+__attribute__((target("avx2"))) BWSHADE_WHOLE_WALK void MoveRowsAvx2(
+    bool intoColumns, int bytesPerPixel, std::uint8_t* rows, std::size_t rowLength, int count,
+    const ColumnRun& run) {
+  MoveRows(intoColumns, bytesPerPixel, rows, rowLength, count, run);
 }
 #endif
 
-using RowsDecoder = void (*)(int, const std::uint8_t*, std::size_t, int, const ColumnRun&);
-using RowsEncoder = void (*)(int, const ColumnRun&, int, std::uint8_t*, std::size_t);
+using RowsMover = void (*)(bool, int, std::uint8_t*, std::size_t, int, const ColumnRun&);
 
-const KernelForm<RowsDecoder> kDecoders[] = {
-    {VectorLevel::kBaseline, DecodeRowsBaseline},
+const KernelForm<RowsMover> kMovers[] = {
+    {VectorLevel::kBaseline, MoveRowsBaseline},
 #if defined(BWSHADE_X86_KERNELS)
-    {VectorLevel::kSsse3, DecodeRowsSsse3},
-    {VectorLevel::kAvx2, DecodeRowsAvx2},
+    {VectorLevel::kSsse3, MoveRowsSsse3},
+    {VectorLevel::kAvx2, MoveRowsAvx2},
 #endif
 };
 
-const KernelForm<RowsEncoder> kEncoders[] = {
-    {VectorLevel::kBaseline, EncodeRowsBaseline},
-#if defined(BWSHADE_X86_KERNELS)
-    {VectorLevel::kSsse3, EncodeRowsSsse3},
-    {VectorLevel::kAvx2, EncodeRowsAvx2},
-#endif
-};
+RowsMover MoverNow() {
+  static const auto forms = FormsByLevel(kMovers);
+  return FormNow(forms);
+}
 
 }  // namespace
 
 void DecodeRowsIntoColumns(int bytesPerPixel, const std::uint8_t* rows, std::size_t rowLength,
                            int count, const ColumnRun& run) {
-  static const auto forms = FormsByLevel(kDecoders);
-  FormNow(forms)(bytesPerPixel, rows, rowLength, count, run);
+  MoverNow()(true, bytesPerPixel, const_cast<std::uint8_t*>(rows), rowLength, count, run);
 }
 
 void EncodeColumnsIntoRows(int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows,
                            std::size_t rowLength) {
-  static const auto forms = FormsByLevel(kEncoders);
-  FormNow(forms)(bytesPerPixel, run, count, rows, rowLength);
+  MoverNow()(false, bytesPerPixel, rows, rowLength, count, run);
 }
 
 }  // namespace bwshade
