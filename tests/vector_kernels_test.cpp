@@ -55,7 +55,7 @@ TEST(VectorKernelsTest, ThreeBytePixelsShadeAsThePlainForm) {
     SCOPED_TRACE(count);
     std::vector<std::uint8_t> row = RandomBytes(3 * static_cast<std::size_t>(count), random);
     // Every third pixel sits on the threshold, which the double formula decides.
-    for (int i = 0; i < count; i += 3) {
+    for (std::size_t i = 0; i < row.size() / 3; i += 3) {
       const int red = static_cast<int>(random() % 200);
       const int green = static_cast<int>(random() % 100);
       const int blue = 1280 - 3 * red - 6 * green;
