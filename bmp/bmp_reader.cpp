@@ -101,9 +101,12 @@ BmpReader::BmpReader(ByteSource& source, BmpDialect dialect, std::size_t bufferB
 BmpReader::~BmpReader() = default;
 
 LoadReport BmpReader::ReadHeaders() {
-  report = dialect == BmpDialect::kCommonVariants
-               ? ReadVariantHeaders(source, layout, headersComplete)
-               : ReadStrictHeaders(source, layout, headersComplete);
+  if (dialect == BmpDialect::kCommonVariants) {
+    report = ReadVariantHeaders(source, layout, headersComplete);
+  } else {
+    report = ReadStrictHeaders(source, layout, headersComplete);
+    if (report.outcome == LoadOutcome::kLoaded) ReadStrictTableAndMasks(source, layout);
+  }
   report.dialect = dialect;
   if (report.outcome == LoadOutcome::kLoaded &&
       std::int64_t{layout.width} * layout.height > maxPixels) {

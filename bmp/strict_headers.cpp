@@ -53,37 +53,6 @@ void ReadMask16(ByteSource& source, std::uint32_t& mask) {
   ReadChecked(source, bytes, 2, 1);
 }
 
-void ReadTableAndMasks(ByteSource& source, BmpLayout& layout) {
-  const InfoHeader& infoHeader = layout.infoHeader;
-  const std::int64_t pixelOffset = PixelArrayOffset(layout.fileHeader);
-  std::int64_t gap = pixelOffset - kHeadersBytes;
-  if (IsIndexedDepth(layout.bitDepth)) {
-    const int tableSize = IntegerPower(2, layout.bitDepth);
-    const std::int64_t tableOffset = ColourTableOffset(infoHeader);
-    SkipForward(source, tableOffset - kHeadersBytes);
-    const auto entriesInFile =
-        static_cast<int>(std::clamp<std::int64_t>((pixelOffset - tableOffset) / 4, 0, tableSize));
-    // An entry that cannot be read in full keeps its standard colour: a short read may have
-    // delivered part of it, so it is read aside first.
-    FillStandardTable(layout.bitDepth, layout.palette);
-    for (int i = 0; i < entriesInFile; ++i) {
-      Pixel entry;
-      if (ReadChecked(source, &entry, 4, 1)) layout.palette[i] = entry;
-    }
-    std::fill(layout.palette + entriesInFile, layout.palette + tableSize, kUnreadPixel);
-    gap = pixelOffset - tableOffset - 4 * std::int64_t{tableSize};
-  } else if (layout.bitDepth == 16) {
-    layout.masks = ChannelMasks{0x7C00, 0x03E0, 0x001F, 0};
-    if (infoHeader.biCompression == kCompressionBitfields) {
-      ReadMask16(source, layout.masks.red);
-      ReadMask16(source, layout.masks.green);
-      ReadMask16(source, layout.masks.blue);
-      gap -= kMaskBytes;
-    }
-  }
-  SkipForward(source, std::max<std::int64_t>(gap, 0));
-}
-
 }  // namespace
 
 LoadOutcome JudgeStrictHeaders(const FileHeader& fileHeader, const InfoHeader& infoHeader) {
@@ -138,8 +107,38 @@ LoadReport ReadStrictHeaders(ByteSource& source, BmpLayout& layout, bool& header
   layout.rowFormat = FormatOfDepth(layout.bitDepth);
   layout.rowLength = RowLength(layout.bitDepth, layout.width);
   report.rowsExpected = layout.height;
-  ReadTableAndMasks(source, layout);
   return report;
+}
+
+void ReadStrictTableAndMasks(ByteSource& source, BmpLayout& layout) {
+  const InfoHeader& infoHeader = layout.infoHeader;
+  const std::int64_t pixelOffset = PixelArrayOffset(layout.fileHeader);
+  std::int64_t gap = pixelOffset - kHeadersBytes;
+  if (IsIndexedDepth(layout.bitDepth)) {
+    const int tableSize = IntegerPower(2, layout.bitDepth);
+    const std::int64_t tableOffset = ColourTableOffset(infoHeader);
+    SkipForward(source, tableOffset - kHeadersBytes);
+    const auto entriesInFile =
+        static_cast<int>(std::clamp<std::int64_t>((pixelOffset - tableOffset) / 4, 0, tableSize));
+    // An entry that cannot be read in full keeps its standard colour: a short read may have
+    // delivered part of it, so it is read aside first.
+    FillStandardTable(layout.bitDepth, layout.palette);
+    for (int i = 0; i < entriesInFile; ++i) {
+      Pixel entry;
+      if (ReadChecked(source, &entry, 4, 1)) layout.palette[i] = entry;
+    }
+    std::fill(layout.palette + entriesInFile, layout.palette + tableSize, kUnreadPixel);
+    gap = pixelOffset - tableOffset - 4 * std::int64_t{tableSize};
+  } else if (layout.bitDepth == 16) {
+    layout.masks = ChannelMasks{0x7C00, 0x03E0, 0x001F, 0};
+    if (infoHeader.biCompression == kCompressionBitfields) {
+      ReadMask16(source, layout.masks.red);
+      ReadMask16(source, layout.masks.green);
+      ReadMask16(source, layout.masks.blue);
+      gap -= kMaskBytes;
+    }
+  }
+  SkipForward(source, std::max<std::int64_t>(gap, 0));
 }
 
 }  // namespace bwshade

@@ -13,10 +13,13 @@ namespace bwshade {
 // Judges two headers read in full: kLoaded when the strict dialect reads their rows, else why not.
 LoadOutcome JudgeStrictHeaders(const FileHeader& fileHeader, const InfoHeader& infoHeader);
 
-// Reads from the source's first byte through the colour table or masks, then skips to the pixel
-// data. The report's outcome is kLoaded when the rows can be read, else why they cannot;
-// headersComplete becomes true once the info header's fields were all read.
+// Reads the two headers from the source's first byte and judges them. The report's outcome is
+// kLoaded when the rows can be read, else why they cannot; headersComplete becomes true once the
+// info header's fields were all read.
 LoadReport ReadStrictHeaders(ByteSource& source, BmpLayout& layout, bool& headersComplete);
+// After headers that ReadStrictHeaders accepted: reads the colour table or masks, then skips to
+// the pixel data.
+void ReadStrictTableAndMasks(ByteSource& source, BmpLayout& layout);
 
 }  // namespace bwshade
 
