@@ -1,7 +1,8 @@
 // The vector part of the nearest colour search: the least distance << 8 | index over groups of
-// eight candidates, in plain code, SSE2 (every x86-64 has it), AVX2 where the processor has it,
-// and NEON on AArch64. Inline, so that the search's row loop takes them in. Distances are below
-// 2^18, so the keys fit 31 bits and compare alike signed or not.
+// eight candidates, in plain code, SSE2 (every x86-64 has it) and AVX2 where the processor has it
+// on the builds that choose forms (bmp/cpu_features.h), and NEON on AArch64. Inline, so that the
+// search's row loop takes them in. Distances are below 2^18, so the keys fit 31 bits and compare
+// alike signed or not.
 #ifndef BWSHADE_BMP_NEAREST_COLOUR_GROUPS_H
 #define BWSHADE_BMP_NEAREST_COLOUR_GROUPS_H
 
