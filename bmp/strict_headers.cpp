@@ -16,7 +16,7 @@
 //  - the signature is judged once two bytes arrived: an empty or one-byte file is a short one;
 //  - a header cut by the end of the data leaves the fields that did not arrive whole at their
 //    defaults, and the report carries the size, bit count and compression as far as they came;
-//  - bfOffBits is signed: an offset of 2^31 or more reads no table and skips nothing;
+//  - bfOffBits is signed: an offset of 2^31 or more reads no table entry and skips no gap;
 //  - the masks are read at 54, their low 16 bits only; a mask that does not arrive keeps 5-5-5;
 //  - a table entry that does not arrive whole keeps its standard colour, entries past the
 //    offset's room are white with alpha 0.
