@@ -11,6 +11,9 @@
 
 namespace bwshade {
 
+// What the colour-table entries and pixels that a file does not hold become.
+constexpr Pixel kUnreadPixel{255, 255, 255, 0};
+
 // How one row of the pixel data is stored.
 enum class RowFormat {
   kIndexed1,  // colour-table indices, most significant bits first

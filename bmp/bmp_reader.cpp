@@ -1,14 +1,4 @@
-// The strict reading of a BMP file, field by field and strictly forward:
-//
-//   offset  size  field              checked
-//   0       2     bfType             "BM", else the file is no BMP
-//   2..13         bfSize, bfReserved1/2, bfOffBits (where the pixel rows start, signed)
-//   14      40    the info header    compression 0, or 3 at 16 bits; 1, 4, 8, 16, 24 or 32 bits;
-//                                    width and height positive and within the size limit
-//   14 + biSize   at 1, 4, 8 bits: colour table, (bfOffBits - 14 - biSize) / 4 entries at most
-//                 (from 54 when biSize <= 40)
-//   54      12    at 16 bits with compression 3: red, green, blue masks (low 16 bits of each)
-//   bfOffBits     rows bottom row first, each padded to a multiple of 4 bytes
+// The rows of a picture whose headers a dialect has read and judged, a block of them at a time.
 #include "bmp/bmp_reader.h"
 
 #include <algorithm>
@@ -16,47 +6,21 @@
 #include <cstring>
 #include <new>
 
-#include "bmp/bit_depths.h"
-#include "bmp/header_fields.h"
 #include "bmp/masked_rows.h"
 #include "bmp/rle_rows.h"
 #include "bmp/row_codecs.h"
 #include "bmp/row_layout.h"
 #include "bmp/size_arithmetic.h"
-#include "bmp/standard_palettes.h"
+#include "bmp/strict_headers.h"
 #include "bmp/variant_headers.h"
 #include "bwshade/image_limits.h"
 
 namespace bwshade {
 namespace {
 
-constexpr Pixel kUnreadPixel{255, 255, 255, 0};
 constexpr int kMaxRowsPerRead = 64;
 // The block starts this small and doubles as rows arrive, up to the rows a read gives.
 constexpr std::size_t kFirstBlockBytes = std::size_t{1} << 16;
-constexpr std::uint32_t kMaskBytes = 12;
-
-LoadOutcome OutcomeOf(HeaderVerdict verdict) {
-  switch (verdict) {
-    case HeaderVerdict::kAccepted:
-      return LoadOutcome::kLoaded;
-    case HeaderVerdict::kCannotOpen:
-      return LoadOutcome::kCannotOpen;
-    case HeaderVerdict::kNotBmp:
-      return LoadOutcome::kNotBmp;
-    case HeaderVerdict::kTruncatedHeader:
-      return LoadOutcome::kTruncatedHeader;
-    case HeaderVerdict::kUnsupportedCompression:
-      return LoadOutcome::kUnsupportedCompression;
-    case HeaderVerdict::kUnsupportedBitCount:
-      return LoadOutcome::kUnsupportedBitCount;
-    case HeaderVerdict::kBadDimensions:
-      return LoadOutcome::kBadDimensions;
-    case HeaderVerdict::kTooLarge:
-      return LoadOutcome::kTooLarge;
-  }
-  return LoadOutcome::kUnsupportedHeader;
-}
 
 int BitsOf(RowFormat format) {
   switch (format) {
@@ -69,24 +33,6 @@ int BitsOf(RowFormat format) {
     default:
       return 8;
   }
-}
-
-// Older tools put the colour table right after a 40-byte header; longer headers (108 and 124
-// bytes) are followed by their table, so reading from offset 54 would take header bytes as colours.
-std::int64_t ColourTableOffset(const InfoHeader& infoHeader) {
-  return infoHeader.biSize > kInfoHeaderBytes ? kFileHeaderBytes + std::int64_t{infoHeader.biSize}
-                                              : kHeadersBytes;
-}
-
-std::int64_t PixelArrayOffset(const FileHeader& fileHeader) {
-  return static_cast<std::int32_t>(fileHeader.bfOffBits);
-}
-
-// Reads a 4-byte mask field of which only the low 16 bits count; a failed read keeps the default.
-void ReadMask16(ByteSource& source, std::uint32_t& mask) {
-  std::uint8_t bytes[2];
-  if (ReadChecked(source, bytes, 2, 1)) mask = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8);
-  ReadChecked(source, bytes, 2, 1);
 }
 
 std::int64_t ClampedMaxPixels(std::int64_t maxPixels) {
@@ -155,11 +101,11 @@ BmpReader::BmpReader(ByteSource& source, BmpDialect dialect, std::size_t bufferB
 BmpReader::~BmpReader() = default;
 
 LoadReport BmpReader::ReadHeaders() {
-  report = LoadReport{};
   if (dialect == BmpDialect::kCommonVariants) {
     report = ReadVariantHeaders(source, layout, headersComplete);
-  } else if (ReadStrictHeaders()) {
-    ReadTableAndMasks();
+  } else {
+    report = ReadStrictHeaders(source, layout, headersComplete);
+    if (report.outcome == LoadOutcome::kLoaded) ReadStrictTableAndMasks(source, layout);
   }
   report.dialect = dialect;
   if (report.outcome == LoadOutcome::kLoaded &&
@@ -182,72 +128,6 @@ LoadReport BmpReader::ReadHeaders() {
     report.outcome = LoadOutcome::kOutOfMemory;
   }
   return report;
-}
-
-bool BmpReader::ReadStrictHeaders() {
-  FileHeader& fileHeader = layout.fileHeader;
-  InfoHeader& infoHeader = layout.infoHeader;
-  // An empty file keeps the default signature and so fails on the header reads, not here.
-  const bool signatureRead = ReadSignature(source, fileHeader);
-  if (fileHeader.bfType != kBmpSignature) {
-    report.outcome = LoadOutcome::kNotBmp;
-    return false;
-  }
-  const bool fileHeaderRead = ReadFileHeaderAfterSignature(source, fileHeader);
-  const bool infoHeaderRead = ReadInfoHeaderFields(source, infoHeader);
-  report.headerSize = infoHeader.biSize;
-  report.bitCount = infoHeader.biBitCount;
-  report.compression = infoHeader.biCompression;
-  if (!signatureRead || !fileHeaderRead || !infoHeaderRead) {
-    // A read that failed (a directory, an I/O error) is no short file.
-    report.systemError = source.Error();
-    report.outcome =
-        report.systemError != 0 ? LoadOutcome::kCannotOpen : LoadOutcome::kTruncatedHeader;
-    return false;
-  }
-  headersComplete = true;
-  layout.xResolution = infoHeader.biXPelsPerMeter;
-  layout.yResolution = infoHeader.biYPelsPerMeter;
-  report.outcome = OutcomeOf(CheckHeaders(fileHeader, infoHeader));
-  if (report.outcome != LoadOutcome::kLoaded) return false;
-  layout.bitDepth = infoHeader.biBitCount;
-  layout.width = infoHeader.biWidth;
-  layout.height = infoHeader.biHeight;
-  layout.rowFormat = FormatOfDepth(layout.bitDepth);
-  layout.rowLength = RowLength(layout.bitDepth, layout.width);
-  report.rowsExpected = layout.height;
-  return true;
-}
-
-void BmpReader::ReadTableAndMasks() {
-  const InfoHeader& infoHeader = layout.infoHeader;
-  const std::int64_t pixelOffset = PixelArrayOffset(layout.fileHeader);
-  std::int64_t gap = pixelOffset - kHeadersBytes;
-  if (IsIndexedDepth(layout.bitDepth)) {
-    const int tableSize = IntegerPower(2, layout.bitDepth);
-    const std::int64_t tableOffset = ColourTableOffset(infoHeader);
-    SkipForward(source, tableOffset - kHeadersBytes);
-    const auto entriesInFile =
-        static_cast<int>(std::clamp<std::int64_t>((pixelOffset - tableOffset) / 4, 0, tableSize));
-    // An entry that cannot be read in full keeps its standard colour: a short read may have
-    // delivered part of it, so it is read aside first.
-    FillStandardTable(layout.bitDepth, layout.palette);
-    for (int i = 0; i < entriesInFile; ++i) {
-      Pixel entry;
-      if (ReadChecked(source, &entry, 4, 1)) layout.palette[i] = entry;
-    }
-    std::fill(layout.palette + entriesInFile, layout.palette + tableSize, kUnreadPixel);
-    gap = pixelOffset - tableOffset - 4 * std::int64_t{tableSize};
-  } else if (layout.bitDepth == 16) {
-    layout.masks = ChannelMasks{0x7C00, 0x03E0, 0x001F, 0};
-    if (infoHeader.biCompression == kCompressionBitfields) {
-      ReadMask16(source, layout.masks.red);
-      ReadMask16(source, layout.masks.green);
-      ReadMask16(source, layout.masks.blue);
-      gap -= kMaskBytes;
-    }
-  }
-  SkipForward(source, std::max<std::int64_t>(gap, 0));
 }
 
 int BmpReader::ReadPixelRows(Pixel* rows, int maxRows) {

@@ -51,8 +51,6 @@ class BmpReader {
  private:
   class RowDecoder;
 
-  bool ReadStrictHeaders();
-  void ReadTableAndMasks();
   int ReadPlainRows(Pixel* rows, int maxRows);
   int ReadRleRows(Pixel* rows, int maxRows);
   int FillRows(Pixel* rows, int maxRows);

@@ -1,12 +1,10 @@
 // The public row reader: the codec's own reader behind a source it owns (a file it opened, the
 // caller's stream or memory), the picture described as a load would give it.
-#include <cerrno>
 #include <memory>
 
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_reader.h"
-#include "bmp/byte_stream.h"
-#include "bmp/file_stream.h"
+#include "bmp/opened_source.h"
 #include "bmp/size_arithmetic.h"
 #include "bwshade/bmp_rows.h"
 #include "bwshade/image_limits.h"
@@ -15,20 +13,11 @@ namespace bwshade {
 
 class BmpRowReader::State {
  public:
-  // Reads the headers from source (opened: the file behind it, when the reader opened it).
-  State(const LoadOptions& options, std::unique_ptr<ByteSource> from,
-        std::unique_ptr<FileStream> opened = nullptr)
-      : file(std::move(opened)), source(std::move(from)), reader(*source, options) {
-    report = reader.ReadHeaders();
+  // Reads the headers from the opened source, or reports that it could not be opened.
+  State(const LoadOptions& options, std::unique_ptr<OpenedSource> from)
+      : opened(std::move(from)), reader(opened->Source(), options) {
+    report = opened->IsOpen() ? reader.ReadHeaders() : opened->CannotOpen(options.dialect);
     readable = report.outcome == LoadOutcome::kLoaded;
-  }
-
-  // A picture that could not be opened.
-  State(const LoadOptions& options, int systemError)
-      : source(std::make_unique<MemorySource>(nullptr, 0)), reader(*source, options) {
-    report.outcome = LoadOutcome::kCannotOpen;
-    report.systemError = systemError;
-    report.dialect = options.dialect;
   }
 
   const BmpLayout& Layout() const { return reader.Layout(); }
@@ -52,39 +41,20 @@ class BmpRowReader::State {
   int RowY(int fileRow) const { return reader.RowY(fileRow); }
 
  private:
-  std::unique_ptr<FileStream> file;
-  std::unique_ptr<ByteSource> source;
+  std::unique_ptr<OpenedSource> opened;
   BmpReader reader;
   LoadReport report;
   bool readable = false;
 };
 
-BmpRowReader::BmpRowReader(const char* path, const LoadOptions& options) {
-  errno = 0;
-  auto file = std::make_unique<FileStream>(path, "rb");
-  if (!file->IsOpen()) {
-    state = std::make_unique<State>(options, path == nullptr ? ENOENT : errno);
-    return;
-  }
-  auto source = std::make_unique<FileSource>(file->Get());
-  state = std::make_unique<State>(options, std::move(source), std::move(file));
-}
+BmpRowReader::BmpRowReader(const char* path, const LoadOptions& options)
+    : state(std::make_unique<State>(options, std::make_unique<OpenedSource>(path))) {}
 
-BmpRowReader::BmpRowReader(const std::uint8_t* data, std::size_t size, const LoadOptions& options) {
-  if (data == nullptr && size > 0) {
-    state = std::make_unique<State>(options, 0);
-    return;
-  }
-  state = std::make_unique<State>(options, std::make_unique<MemorySource>(data, size));
-}
+BmpRowReader::BmpRowReader(const std::uint8_t* data, std::size_t size, const LoadOptions& options)
+    : state(std::make_unique<State>(options, std::make_unique<OpenedSource>(data, size))) {}
 
-BmpRowReader::BmpRowReader(std::FILE* stream, const LoadOptions& options) {
-  if (stream == nullptr) {
-    state = std::make_unique<State>(options, EBADF);
-    return;
-  }
-  state = std::make_unique<State>(options, std::make_unique<FileSource>(stream));
-}
+BmpRowReader::BmpRowReader(std::FILE* stream, const LoadOptions& options)
+    : state(std::make_unique<State>(options, std::make_unique<OpenedSource>(stream))) {}
 
 BmpRowReader::~BmpRowReader() = default;
 

@@ -1,76 +1,74 @@
-// The one judgement of a file's headers, used by the load and by hosts that check first.
-#include "bmp/bit_depths.h"
-#include "bmp/file_stream.h"
-#include "bmp/header_fields.h"
-#include "bmp/row_layout.h"
+// The strict dialect's header judgement in the public verdict's words: a mapping from the load's
+// outcomes, whose phrases it shares.
+#include "bmp/load_phrases.h"
+#include "bmp/opened_source.h"
+#include "bmp/strict_headers.h"
 #include "bwshade/bmp_format.h"
-#include "bwshade/image_limits.h"
 
 namespace bwshade {
-
-HeaderVerdict CheckHeaders(const FileHeader& fileHeader, const InfoHeader& infoHeader) {
-  if (fileHeader.bfType != kBmpSignature) return HeaderVerdict::kNotBmp;
-  const bool compressionAccepted =
-      infoHeader.biCompression == kCompressionRgb ||
-      (infoHeader.biCompression == kCompressionBitfields && infoHeader.biBitCount == 16);
-  if (!compressionAccepted) return HeaderVerdict::kUnsupportedCompression;
-  if (!IsSupportedDepth(infoHeader.biBitCount)) return HeaderVerdict::kUnsupportedBitCount;
-  if (infoHeader.biWidth <= 0 || infoHeader.biHeight <= 0) return HeaderVerdict::kBadDimensions;
-  if (!IsStorableSize(infoHeader.biWidth, infoHeader.biHeight) ||
-      RowLength(infoHeader.biBitCount, infoHeader.biWidth) == 0) {
-    return HeaderVerdict::kTooLarge;
-  }
-  return HeaderVerdict::kAccepted;
-}
-
 namespace {
 
-HeaderVerdict InspectSource(ByteSource& source) {
-  FileHeader fileHeader;
-  InfoHeader infoHeader;
-  const bool signatureRead = ReadSignature(source, fileHeader);
-  if (signatureRead && fileHeader.bfType != kBmpSignature) return HeaderVerdict::kNotBmp;
-  const bool fileHeaderRead = ReadFileHeaderAfterSignature(source, fileHeader);
-  const bool infoHeaderRead = ReadInfoHeaderFields(source, infoHeader);
-  if (!signatureRead || !fileHeaderRead || !infoHeaderRead) return HeaderVerdict::kTruncatedHeader;
-  return CheckHeaders(fileHeader, infoHeader);
+// Which verdict each outcome of the strict headers is, in one table read both ways: a verdict's
+// outcome is the first listed with it. A cut or a lack of memory come only after the headers.
+struct Correspondence {
+  HeaderVerdict verdict;
+  LoadOutcome outcome;
+};
+
+constexpr Correspondence kCorrespondences[] = {
+    {HeaderVerdict::kAccepted, LoadOutcome::kLoaded},
+    {HeaderVerdict::kCannotOpen, LoadOutcome::kCannotOpen},
+    {HeaderVerdict::kNotBmp, LoadOutcome::kNotBmp},
+    {HeaderVerdict::kTruncatedHeader, LoadOutcome::kTruncatedHeader},
+    {HeaderVerdict::kUnsupportedCompression, LoadOutcome::kUnsupportedCompression},
+    {HeaderVerdict::kUnsupportedBitCount, LoadOutcome::kUnsupportedBitCount},
+    {HeaderVerdict::kBadDimensions, LoadOutcome::kBadDimensions},
+    {HeaderVerdict::kTooLarge, LoadOutcome::kTooLarge},
+    {HeaderVerdict::kAccepted, LoadOutcome::kRowsCutShort},
+    {HeaderVerdict::kUnsupportedCompression, LoadOutcome::kUnsupportedHeader},
+    {HeaderVerdict::kTooLarge, LoadOutcome::kOutOfMemory},
+};
+
+HeaderVerdict VerdictOf(LoadOutcome outcome) {
+  for (const Correspondence& entry : kCorrespondences) {
+    if (entry.outcome == outcome) return entry.verdict;
+  }
+  return HeaderVerdict::kTooLarge;
+}
+
+LoadOutcome OutcomeOf(HeaderVerdict verdict) {
+  for (const Correspondence& entry : kCorrespondences) {
+    if (entry.verdict == verdict) return entry.outcome;
+  }
+  return LoadOutcome::kTooLarge;
+}
+
+HeaderVerdict InspectSource(OpenedSource& opened) {
+  if (!opened.IsOpen()) return HeaderVerdict::kCannotOpen;
+  BmpLayout layout;
+  bool headersComplete = false;
+  return VerdictOf(ReadStrictHeaders(opened.Source(), layout, headersComplete).outcome);
 }
 
 }  // namespace
 
+HeaderVerdict CheckHeaders(const FileHeader& fileHeader, const InfoHeader& infoHeader) {
+  return VerdictOf(JudgeStrictHeaders(fileHeader, infoHeader));
+}
+
 HeaderVerdict InspectBmpFile(const char* path) {
-  FileStream stream(path, "rb");
-  if (!stream.IsOpen()) return HeaderVerdict::kCannotOpen;
-  FileSource source(stream.Get());
-  return InspectSource(source);
+  OpenedSource opened(path);
+  return InspectSource(opened);
 }
 
 HeaderVerdict InspectBmpMemory(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr && size > 0) return HeaderVerdict::kCannotOpen;
-  MemorySource source(data, size);
-  return InspectSource(source);
+  OpenedSource opened(data, size);
+  return InspectSource(opened);
 }
 
 const char* DescribeVerdict(HeaderVerdict verdict) {
-  switch (verdict) {
-    case HeaderVerdict::kAccepted:
-      return "accepted";
-    case HeaderVerdict::kCannotOpen:
-      return "cannot be opened";
-    case HeaderVerdict::kNotBmp:
-      return "not a BMP file (it does not start with \"BM\")";
-    case HeaderVerdict::kTruncatedHeader:
-      return "file ends inside the BMP headers";
-    case HeaderVerdict::kUnsupportedCompression:
-      return "unsupported compression (only uncompressed, or bit fields at 16 bits)";
-    case HeaderVerdict::kUnsupportedBitCount:
-      return "unsupported bits per pixel (1, 4, 8, 16, 24 or 32 are read)";
-    case HeaderVerdict::kBadDimensions:
-      return "width and height must be positive (top-down files are not read)";
-    case HeaderVerdict::kTooLarge:
-      return "picture too large (at most 2^28 pixels)";
-  }
-  return "unknown";
+  // An accepted header is not yet a loaded picture.
+  return verdict == HeaderVerdict::kAccepted ? "accepted" : OutcomePhrase(OutcomeOf(verdict));
 }
 
 }  // namespace bwshade

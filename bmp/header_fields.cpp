@@ -15,7 +15,7 @@ InfoHeader::InfoHeader()
       biHeight(0),
       biPlanes(1),
       biBitCount(0),
-      biCompression(0),
+      biCompression(kCompressionRgb),
       biSizeImage(0),
       biXPelsPerMeter(kDefaultPixelsPerMetre),
       biYPelsPerMeter(kDefaultPixelsPerMetre),
@@ -34,15 +34,31 @@ bool ReadChecked(void* buffer, int itemSize, int itemCount, std::FILE* file) {
 
 namespace {
 
-template <typename Field>
-bool ReadField(ByteSource& source, Field& field) {
-  std::uint8_t bytes[sizeof(Field)];
-  if (!ReadChecked(source, bytes, static_cast<int>(sizeof(Field)), 1)) return false;
-  std::uint32_t value = 0;
-  for (std::size_t i = sizeof(Field); i-- > 0;) value = (value << 8) | bytes[i];
-  field = static_cast<Field>(value);
-  return true;
-}
+// Takes fields one after the other, each of its own width (kBytes, the field's by default),
+// little-endian, from the bytes that arrived.
+class FieldParser {
+ public:
+  FieldParser(const std::uint8_t* bytes, std::size_t available)
+      : bytes(bytes), available(available) {}
+
+  template <std::size_t kBytes = 0, typename Field>
+  bool operator()(Field& field) {
+    constexpr std::size_t width = kBytes != 0 ? kBytes : sizeof(Field);
+    const bool arrived = offset + width <= available;
+    if (arrived) {
+      std::uint32_t value = 0;
+      for (std::size_t i = width; i-- > 0;) value = (value << 8) | bytes[offset + i];
+      field = static_cast<Field>(value);
+    }
+    offset += width;
+    return arrived;
+  }
+
+ private:
+  const std::uint8_t* bytes;
+  std::size_t available;
+  std::size_t offset = 0;
+};
 
 template <typename Field>
 bool WriteField(ByteSink& sink, Field field) {
@@ -53,8 +69,9 @@ bool WriteField(ByteSink& sink, Field field) {
 // The field order of the two headers, in one place: action is applied to each field in file
 // order, every field attempted, and the result says whether all of them succeeded.
 template <typename Header, typename Action>
-bool ForEachFileFieldAfterSignature(Header& header, Action action) {
-  bool complete = action(header.bfSize);
+bool ForEachFileField(Header& header, Action action) {
+  bool complete = action(header.bfType);
+  complete = action(header.bfSize) && complete;
   complete = action(header.bfReserved1) && complete;
   complete = action(header.bfReserved2) && complete;
   return action(header.bfOffBits) && complete;
@@ -75,26 +92,43 @@ bool ForEachInfoField(Header& header, Action action) {
   return action(header.biClrImportant) && complete;
 }
 
+// OS/2 1.x: size, 16-bit width and height, planes and bit count.
+void ParseOs2CoreHeader(FieldParser parse, InfoHeader& header) {
+  parse(header.biSize);
+  parse.operator()<2>(header.biWidth);
+  parse.operator()<2>(header.biHeight);
+  parse(header.biPlanes);
+  parse(header.biBitCount);
+  header.biCompression = kCompressionRgb;
+  header.biXPelsPerMeter = 0;
+  header.biYPelsPerMeter = 0;
+}
+
 }  // namespace
 
-bool ReadSignature(ByteSource& source, FileHeader& header) {
-  return ReadField(source, header.bfType);
+void ParseFileHeader(const std::uint8_t* bytes, std::size_t available, FileHeader& header) {
+  ForEachFileField(header, FieldParser(bytes, available));
 }
 
-bool ReadFileHeaderAfterSignature(ByteSource& source, FileHeader& header) {
-  return ForEachFileFieldAfterSignature(
-      header, [&source](auto& field) { return ReadField(source, field); });
+void ParseInfoHeader(HeaderKind kind, const std::uint8_t* bytes, std::size_t available,
+                     InfoHeader& header) {
+  if (kind == HeaderKind::kOs2Core)
+    return ParseOs2CoreHeader(FieldParser(bytes, available), header);
+  FieldParser parse(bytes, available);
+  ForEachInfoField(header, [&parse](auto& field) { return parse(field); });
 }
 
-bool ReadInfoHeaderFields(ByteSource& source, InfoHeader& header) {
-  return ForEachInfoField(header, [&source](auto& field) { return ReadField(source, field); });
+bool ReadFileHeaderBytes(ByteSource& source, std::uint8_t (&bytes)[kFileHeaderBytes],
+                         std::size_t& arrived) {
+  arrived = source.Read(bytes, kSignatureBytes);
+  if (arrived < kSignatureBytes) return true;
+  if ((bytes[0] | bytes[1] << 8) != kBmpSignature) return false;
+  arrived += source.Read(bytes + kSignatureBytes, kFileHeaderBytes - kSignatureBytes);
+  return true;
 }
 
 bool WriteFileHeader(ByteSink& sink, const FileHeader& header) {
-  const bool signatureWritten = WriteField(sink, header.bfType);
-  return ForEachFileFieldAfterSignature(header,
-                                        [&sink](auto field) { return WriteField(sink, field); }) &&
-         signatureWritten;
+  return ForEachFileField(header, [&sink](auto field) { return WriteField(sink, field); });
 }
 
 bool WriteInfoHeader(ByteSink& sink, const InfoHeader& header) {

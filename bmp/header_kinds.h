@@ -1,6 +1,6 @@
-// Which family an info header belongs to, by its size: the families give some compression values
-// meanings of their own (3 and 4 are Huffman 1-D and RLE24 to OS/2 2.x, bit fields and JPEG to
-// Windows).
+// Which family an info header belongs to, by its size, and the compression values: the families
+// give some of them meanings of their own (3 and 4 are Huffman 1-D and RLE24 to OS/2 2.x, bit
+// fields and JPEG to Windows).
 #ifndef BWSHADE_BMP_HEADER_KINDS_H
 #define BWSHADE_BMP_HEADER_KINDS_H
 
@@ -9,6 +9,22 @@
 namespace bwshade {
 
 constexpr std::uint32_t kOs2CoreHeaderBytes = 12;
+constexpr std::uint32_t kLongestOs2HeaderBytes = 64;
+constexpr std::uint32_t kLongestHeaderBytes = 124;
+
+// biCompression, every value a load names.
+constexpr std::uint32_t kCompressionRgb = 0;
+constexpr std::uint32_t kCompressionRle8 = 1;
+constexpr std::uint32_t kCompressionRle4 = 2;
+constexpr std::uint32_t kCompressionBitfields = 3;  // OS/2 2.x: Huffman 1-D
+constexpr std::uint32_t kCompressionJpeg = 4;       // OS/2 2.x: RLE24
+constexpr std::uint32_t kCompressionRle24 = kCompressionJpeg;
+constexpr std::uint32_t kCompressionHuffman = kCompressionBitfields;
+constexpr std::uint32_t kCompressionPng = 5;
+constexpr std::uint32_t kCompressionAlphaBitfields = 6;  // Windows CE: four masks
+constexpr std::uint32_t kCompressionCmyk = 11;
+constexpr std::uint32_t kCompressionCmykRle8 = 12;
+constexpr std::uint32_t kCompressionCmykRle4 = 13;
 
 enum class HeaderKind { kOs2Core, kOs2V2, kWindows, kUnknown };
 
@@ -21,10 +37,11 @@ inline HeaderKind KindOf(std::uint32_t headerSize) {
     case 52:
     case 56:
     case 108:
-    case 124:
+    case kLongestHeaderBytes:
       return HeaderKind::kWindows;
     default:
-      return headerSize >= 16 && headerSize <= 64 ? HeaderKind::kOs2V2 : HeaderKind::kUnknown;
+      return headerSize >= 16 && headerSize <= kLongestOs2HeaderBytes ? HeaderKind::kOs2V2
+                                                                      : HeaderKind::kUnknown;
   }
 }
 

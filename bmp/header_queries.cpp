@@ -1,6 +1,6 @@
 // Reading the headers of a file, or of bytes in memory, alone, without any pixel.
-#include "bmp/file_stream.h"
 #include "bmp/header_fields.h"
+#include "bmp/opened_source.h"
 #include "bwshade/bmp_format.h"
 
 namespace bwshade {
@@ -8,17 +8,19 @@ namespace {
 
 FileHeader ReadFileHeaderFrom(ByteSource& source) {
   FileHeader header;
-  ReadSignature(source, header);
-  ReadFileHeaderAfterSignature(source, header);
+  std::uint8_t bytes[kFileHeaderBytes];
+  ParseFileHeader(bytes, source.Read(bytes, sizeof bytes), header);
   return header;
 }
 
 InfoHeader ReadInfoHeaderFrom(ByteSource& source) {
   InfoHeader header;
-  // The file header is passed over unread, whatever it says.
-  std::uint8_t skipped;
-  for (int i = 0; i < kFileHeaderBytes; ++i) ReadChecked(source, &skipped, 1, 1);
-  ReadInfoHeaderFields(source, header);
+  // The file header is passed over unread, whatever it says, and the 40 bytes after it are read
+  // as Windows fields whatever biSize says.
+  std::uint8_t bytes[kHeadersBytes];
+  const std::size_t arrived = source.Read(bytes, sizeof bytes);
+  ParseInfoHeader(HeaderKind::kWindows, bytes + kFileHeaderBytes,
+                  arrived > kFileHeaderBytes ? arrived - kFileHeaderBytes : 0, header);
   return header;
 }
 
@@ -32,29 +34,23 @@ FileHeader MissingFileHeader() {
 }  // namespace
 
 FileHeader ReadFileHeader(const char* path) {
-  FileStream stream(path, "rb");
-  if (!stream.IsOpen()) return MissingFileHeader();
-  FileSource source(stream.Get());
-  return ReadFileHeaderFrom(source);
+  OpenedSource opened(path);
+  return opened.IsOpen() ? ReadFileHeaderFrom(opened.Source()) : MissingFileHeader();
 }
 
 FileHeader ReadFileHeader(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr && size > 0) return MissingFileHeader();
-  MemorySource source(data, size);
-  return ReadFileHeaderFrom(source);
+  OpenedSource opened(data, size);
+  return opened.IsOpen() ? ReadFileHeaderFrom(opened.Source()) : MissingFileHeader();
 }
 
 InfoHeader ReadInfoHeader(const char* path) {
-  FileStream stream(path, "rb");
-  if (!stream.IsOpen()) return InfoHeader();
-  FileSource source(stream.Get());
-  return ReadInfoHeaderFrom(source);
+  OpenedSource opened(path);
+  return opened.IsOpen() ? ReadInfoHeaderFrom(opened.Source()) : InfoHeader();
 }
 
 InfoHeader ReadInfoHeader(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr && size > 0) return InfoHeader();
-  MemorySource source(data, size);
-  return ReadInfoHeaderFrom(source);
+  OpenedSource opened(data, size);
+  return opened.IsOpen() ? ReadInfoHeaderFrom(opened.Source()) : InfoHeader();
 }
 
 int ReadBitCount(const char* path) { return ReadInfoHeader(path).biBitCount; }

@@ -1,39 +1,36 @@
 // The vector searches of groups that this machine runs.
 #include "bmp/nearest_colour_groups.h"
 
+#include <array>
+#include <iterator>
+#include <utility>
+
 namespace bwshade {
+namespace {
 
-#if BWSHADE_GROUPS_X86
-bool ThisMachineHasAvx2() {
-  static const bool hasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+const KernelForm<GroupSearch> kSearches[] = {
+    {VectorLevel::kBaseline, PlainSearch},
+#if defined(BWSHADE_X86_KERNELS)
+    {VectorLevel::kBaseline, Sse2Search},
+    {VectorLevel::kAvx2, Avx2Search},
+#elif BWSHADE_GROUPS_NEON
+    {VectorLevel::kBaseline, NeonSearch},
+#endif
+};
+
+}  // namespace
+
+const GroupSearch* GroupSearchesOfThisMachine(int& count) {
+  static const auto runs = [] {
+    std::array<GroupSearch, std::size(kSearches)> searches{};
+    std::size_t held = 0;
+    for (const KernelForm<GroupSearch>& form : kSearches) {
+      if (form.needs <= ProcessorVectorLevel()) searches[held++] = form.run;
+    }
+    return std::make_pair(searches, static_cast<int>(held));
   }();
-  return hasAvx2;
+  count = runs.second;
+  return runs.first.data();
 }
-
-namespace {
-const GroupSearch kWithAvx2[] = {PlainSearch, Sse2Search, Avx2Search};
-const GroupSearch kWithoutAvx2[] = {PlainSearch, Sse2Search};
-}  // namespace
-
-const GroupSearch* GroupSearchesOfThisMachine(int& count) {
-  count = ThisMachineHasAvx2() ? 3 : 2;
-  return ThisMachineHasAvx2() ? kWithAvx2 : kWithoutAvx2;
-}
-#else
-namespace {
-#if BWSHADE_GROUPS_NEON
-const GroupSearch kSearches[] = {PlainSearch, NeonSearch};
-#else
-const GroupSearch kSearches[] = {PlainSearch};
-#endif
-}  // namespace
-
-const GroupSearch* GroupSearchesOfThisMachine(int& count) {
-  count = static_cast<int>(sizeof kSearches / sizeof kSearches[0]);
-  return kSearches;
-}
-#endif
 
 }  // namespace bwshade

@@ -1,18 +1,19 @@
 // The vector part of the nearest colour search: the least distance << 8 | index over groups of
-// eight candidates, in plain code, SSE2 (every x86-64 has it), AVX2 where the processor has it,
-// and NEON on AArch64. Inline, so that the search's row loop takes them in. Distances are below
-// 2^18, so the keys fit 31 bits and compare alike signed or not.
+// eight candidates, in plain code, SSE2 (every x86-64 has it) and AVX2 where the processor has it
+// on the builds that choose forms (bmp/cpu_features.h), and NEON on AArch64. Inline, so that the
+// search's row loop takes them in. Distances are below 2^18, so the keys fit 31 bits and compare
+// alike signed or not.
 #ifndef BWSHADE_BMP_NEAREST_COLOUR_GROUPS_H
 #define BWSHADE_BMP_NEAREST_COLOUR_GROUPS_H
 
 #include <algorithm>
 #include <cstdint>
 
+#include "bmp/cpu_features.h"
 #include "bwshade/pixel.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(BWSHADE_X86_KERNELS)
 #include <immintrin.h>
-#define BWSHADE_GROUPS_X86 1
 #elif defined(__aarch64__)
 #include <arm_neon.h>
 #define BWSHADE_GROUPS_NEON 1
@@ -45,7 +46,7 @@ inline std::uint8_t PlainSearch(const CandidateGroup* groups, int count, const P
   return static_cast<std::uint8_t>(best);
 }
 
-#if BWSHADE_GROUPS_X86
+#if defined(BWSHADE_X86_KERNELS)
 // Blue and green side by side in 16-bit lanes, red beside a zero: one multiply-add each gives a
 // candidate's two sums in a 32-bit lane.
 inline __m128i Sse2Keys(__m128i blueGreen, __m128i redZero, __m128i index, __m128i colourBlueGreen,
@@ -143,11 +144,6 @@ inline std::uint8_t NeonSearch(const CandidateGroup* groups, int count, const Pi
 #endif
 
 using GroupSearch = std::uint8_t (*)(const CandidateGroup* groups, int count, const Pixel& colour);
-
-#if BWSHADE_GROUPS_X86
-// Whether the processor runs AVX2, asked once.
-bool ThisMachineHasAvx2();
-#endif
 
 // Every search this machine runs, the plain one first; count of them in count.
 const GroupSearch* GroupSearchesOfThisMachine(int& count);

@@ -371,26 +371,10 @@ void FindEachWith(NearestColourSearch::State& state, const Pixel* colours, int c
   }
 }
 
-#if BWSHADE_GROUPS_X86
-BWSHADE_WHOLE_LOOP void FindEachSse2(NearestColourSearch::State& state, const Pixel* colours,
-                                     int count, std::uint8_t* indices) {
-  FindEachWith(state, colours, count, indices, Sse2Search);
-}
-
-__attribute__((target("avx2"))) BWSHADE_WHOLE_LOOP void FindEachAvx2(
-    NearestColourSearch::State& state, const Pixel* colours, int count, std::uint8_t* indices) {
-  FindEachWith(state, colours, count, indices,
-               [](const CandidateGroup* groups, int groupCount, const Pixel& colour) {
-                 return Avx2Search(groups, groupCount, colour);
-               });
-}
-
-RowSearch RowSearchOfThisMachine() { return ThisMachineHasAvx2() ? FindEachAvx2 : FindEachSse2; }
-
-// A single colour pays a call anyway: the search every x86-64 runs.
+// A single colour pays a call anyway: the search every processor of the build runs.
+#if defined(BWSHADE_X86_KERNELS)
 constexpr GroupSearch kBaselineSearch = Sse2Search;
-#else
-#if BWSHADE_GROUPS_NEON
+#elif BWSHADE_GROUPS_NEON
 constexpr GroupSearch kBaselineSearch = NeonSearch;
 #else
 constexpr GroupSearch kBaselineSearch = PlainSearch;
@@ -401,8 +385,22 @@ BWSHADE_WHOLE_LOOP void FindEachBaseline(NearestColourSearch::State& state, cons
   FindEachWith(state, colours, count, indices, kBaselineSearch);
 }
 
-RowSearch RowSearchOfThisMachine() { return FindEachBaseline; }
+#if defined(BWSHADE_X86_KERNELS)
+__attribute__((target("avx2"))) BWSHADE_WHOLE_LOOP void FindEachAvx2(
+    NearestColourSearch::State& state, const Pixel* colours, int count, std::uint8_t* indices) {
+  FindEachWith(state, colours, count, indices,
+               [](const CandidateGroup* groups, int groupCount, const Pixel& colour) {
+                 return Avx2Search(groups, groupCount, colour);
+               });
+}
 #endif
+
+const KernelForm<RowSearch> kRowSearches[] = {
+    {VectorLevel::kBaseline, FindEachBaseline},
+#if defined(BWSHADE_X86_KERNELS)
+    {VectorLevel::kAvx2, FindEachAvx2},
+#endif
+};
 
 }  // namespace
 
@@ -431,8 +429,8 @@ void NearestColourSearch::FindEach(const Pixel* colours, int colourCount, std::u
     for (int i = 0; i < colourCount; ++i) indices[i] = ScanNearestEntry(table, count, colours[i]);
     return;
   }
-  static const RowSearch rowSearch = RowSearchOfThisMachine();
-  rowSearch(*state, colours, colourCount, indices);
+  static const auto forms = FormsByLevel(kRowSearches);
+  FormNow(forms)(*state, colours, colourCount, indices);
 }
 
 }  // namespace bwshade

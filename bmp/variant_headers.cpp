@@ -14,17 +14,11 @@
 namespace bwshade {
 namespace {
 
-constexpr std::uint32_t kCompressionRle24 = 4;           // OS/2 2.x only: Windows gives 4 to JPEG
-constexpr std::uint32_t kCompressionAlphaBitfields = 6;  // Windows CE: four masks
 // Windows CE's four colours, which the image holds at 4 bits.
 constexpr int kTwoBits = 2;
 
-constexpr std::uint32_t kLongestHeaderBytes = 124;
 constexpr int kMaskBytes = 4;
-
-std::uint16_t Field16(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
+constexpr std::uint32_t kSizeFieldBytes = 4;
 
 std::uint32_t Field32(const std::uint8_t* bytes) {
   return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
@@ -33,41 +27,6 @@ std::uint32_t Field32(const std::uint8_t* bytes) {
 
 bool ReadExactly(ByteSource& source, void* buffer, std::size_t count) {
   return source.Read(buffer, count) == count;
-}
-
-void ParseFileHeader(const std::uint8_t* bytes, FileHeader& header) {
-  header.bfType = Field16(bytes);
-  header.bfSize = Field32(bytes + 2);
-  header.bfReserved1 = Field16(bytes + 6);
-  header.bfReserved2 = Field16(bytes + 8);
-  header.bfOffBits = Field32(bytes + 10);
-}
-
-// bytes: the info header from its size field on, zero past its end (a short OS/2 2.x header
-// leaves out its last fields, which then read as 0). OS/2 1.x has 16-bit sizes and no
-// compression or resolution.
-void ParseInfoHeader(HeaderKind kind, const std::uint8_t* bytes, InfoHeader& header) {
-  header.biSize = Field32(bytes);
-  if (kind == HeaderKind::kOs2Core) {
-    header.biWidth = Field16(bytes + 4);
-    header.biHeight = Field16(bytes + 6);
-    header.biPlanes = Field16(bytes + 8);
-    header.biBitCount = Field16(bytes + 10);
-    header.biCompression = kCompressionRgb;
-    header.biXPelsPerMeter = 0;
-    header.biYPelsPerMeter = 0;
-    return;
-  }
-  header.biWidth = static_cast<std::int32_t>(Field32(bytes + 4));
-  header.biHeight = static_cast<std::int32_t>(Field32(bytes + 8));
-  header.biPlanes = Field16(bytes + 12);
-  header.biBitCount = Field16(bytes + 14);
-  header.biCompression = Field32(bytes + 16);
-  header.biSizeImage = Field32(bytes + 20);
-  header.biXPelsPerMeter = static_cast<std::int32_t>(Field32(bytes + 24));
-  header.biYPelsPerMeter = static_cast<std::int32_t>(Field32(bytes + 28));
-  header.biClrUsed = Field32(bytes + 32);
-  header.biClrImportant = Field32(bytes + 36);
 }
 
 // OS/2 2.x gives 3 and 4 to Huffman 1-D and RLE24; of these RLE24 is read. JPEG (4), PNG (5) and
@@ -168,19 +127,22 @@ class VariantHeaderReader {
 LoadOutcome VariantHeaderReader::ReadHeaders(bool& headersComplete) {
   headersComplete = false;
   std::uint8_t fileHeaderBytes[kFileHeaderBytes] = {};
-  const std::size_t got = source.Read(fileHeaderBytes, sizeof fileHeaderBytes);
-  if (got >= 2 && Field16(fileHeaderBytes) != kBmpSignature) return LoadOutcome::kNotBmp;
-  if (got < sizeof fileHeaderBytes || !ReadExactly(source, headerBytes, 4)) {
+  std::size_t arrived = 0;
+  if (!ReadFileHeaderBytes(source, fileHeaderBytes, arrived)) return LoadOutcome::kNotBmp;
+  if (arrived < sizeof fileHeaderBytes || !ReadExactly(source, headerBytes, kSizeFieldBytes)) {
     return LoadOutcome::kTruncatedHeader;
   }
-  ParseFileHeader(fileHeaderBytes, layout.fileHeader);
+  ParseFileHeader(fileHeaderBytes, arrived, layout.fileHeader);
   const std::uint32_t headerSize = Field32(headerBytes);
   report.headerSize = headerSize;
   kind = KindOf(headerSize);
   if (kind == HeaderKind::kUnknown) return LoadOutcome::kUnsupportedHeader;
-  if (!ReadExactly(source, headerBytes + 4, headerSize - 4)) return LoadOutcome::kTruncatedHeader;
+  if (!ReadExactly(source, headerBytes + kSizeFieldBytes, headerSize - kSizeFieldBytes)) {
+    return LoadOutcome::kTruncatedHeader;
+  }
   position = kFileHeaderBytes + std::int64_t{headerSize};
-  ParseInfoHeader(kind, headerBytes, layout.infoHeader);
+  // A short OS/2 2.x header leaves out its last fields, which read as the zeros past its end.
+  ParseInfoHeader(kind, headerBytes, sizeof headerBytes, layout.infoHeader);
   headersComplete = true;
   layout.xResolution = layout.infoHeader.biXPelsPerMeter;
   layout.yResolution = layout.infoHeader.biYPelsPerMeter;
@@ -231,7 +193,9 @@ LoadOutcome VariantHeaderReader::Judge() {
 LoadOutcome VariantHeaderReader::ReadMasks() {
   const std::uint32_t compression = layout.infoHeader.biCompression;
   const int inHeader = MasksInHeader(kind, layout.infoHeader.biSize);
-  for (int i = 0; i < inHeader; ++i) fileMasks[i] = Field32(headerBytes + 40 + kMaskBytes * i);
+  for (int i = 0; i < inHeader; ++i) {
+    fileMasks[i] = Field32(headerBytes + kInfoHeaderBytes + kMaskBytes * i);
+  }
   for (int i = inHeader; i < MasksInFile(compression); ++i) {
     std::uint8_t bytes[kMaskBytes];
     if (!ReadExactly(source, bytes, sizeof bytes)) return LoadOutcome::kTruncatedHeader;
@@ -258,7 +222,7 @@ LoadOutcome VariantHeaderReader::ReadMasks() {
 // before the pixel data holds; the depth's other entries are white with alpha 0. OS/2 1.x entries
 // are blue, green, red without a fourth byte.
 LoadOutcome VariantHeaderReader::ReadColourTable() {
-  std::fill(std::begin(layout.palette), std::end(layout.palette), Pixel{255, 255, 255, 0});
+  std::fill(std::begin(layout.palette), std::end(layout.palette), kUnreadPixel);
   if (!IsIndexedDepth(layout.bitDepth)) return LoadOutcome::kLoaded;
   const std::int64_t depthEntries = std::int64_t{1} << layout.infoHeader.biBitCount;
   const std::uint32_t declared = layout.infoHeader.biClrUsed;

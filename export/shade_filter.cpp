@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#include "bmp/cpu_features.h"
+
+#if defined(BWSHADE_X86_KERNELS)
 #include <immintrin.h>
 #endif
 
@@ -88,7 +90,7 @@ BWSHADE_ALWAYS_INLINE void ShadeDecidedPixels(PackedPixels<kStride> pixels, int 
 // Where byte shuffles are instructions (x86-64's clones, which the baseline would only reach by
 // emulation, and ARM's NEON), 16 three-byte pixels are split into their channels, summed as 16-bit
 // lanes and whitened through a mask spread back over their 48 bytes.
-#if defined(__GNUC__) && ((defined(__x86_64__) && defined(__ELF__)) || defined(__ARM_NEON))
+#if defined(BWSHADE_X86_KERNELS) || (defined(__GNUC__) && defined(__ARM_NEON))
 #define BWSHADE_SHUFFLED_BGR 1
 
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
@@ -187,8 +189,7 @@ BWSHADE_ALWAYS_INLINE void ShadeRun(std::uint8_t* bytes, int count) {
   }
 }
 
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
-#define BWSHADE_AVX2_BGR 1
+#if defined(BWSHADE_X86_KERNELS)
 #define BWSHADE_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 // AVX2 works on 32 three-byte pixels as two lanes of 16 (96 bytes: each third of the lanes holds
@@ -278,24 +279,23 @@ __attribute__((target("avx2"))) void ShadeBgrBytesAvx2(std::uint8_t* bytes, int 
 }
 
 // Three-byte pixels become vectors only with byte shuffles, which x86-64's baseline only
-// emulates; the version for this processor is chosen when the library is loaded.
+// emulates.
 __attribute__((target("ssse3"))) void ShadeBgrBytesSsse3(std::uint8_t* bytes, int count) {
   ShadeRun<3>(bytes, count);
 }
+#endif
 
 void ShadeBgrBytesBaseline(std::uint8_t* bytes, int count) { ShadeRun<3>(bytes, count); }
 
 using BgrShader = void (*)(std::uint8_t*, int);
 
-BgrShader ChooseBgrShader() {
-  // Static initialisers may run before the runtime has read the processor's features.
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return ShadeBgrBytesAvx2;
-  return __builtin_cpu_supports("ssse3") ? ShadeBgrBytesSsse3 : ShadeBgrBytesBaseline;
-}
-
-const BgrShader kShadeBgrBytes = ChooseBgrShader();
+const KernelForm<BgrShader> kBgrShaders[] = {
+    {VectorLevel::kBaseline, ShadeBgrBytesBaseline},
+#if defined(BWSHADE_X86_KERNELS)
+    {VectorLevel::kSsse3, ShadeBgrBytesSsse3},
+    {VectorLevel::kAvx2, ShadeBgrBytesAvx2},
 #endif
+};
 
 }  // namespace
 
@@ -303,11 +303,10 @@ void ShadePixels(Pixel* pixels, int count) {
   ShadeRun<4>(reinterpret_cast<std::uint8_t*>(pixels), count);
 }
 
-#if defined(BWSHADE_AVX2_BGR)
-void ShadeBgrBytes(std::uint8_t* bytes, int count) { kShadeBgrBytes(bytes, count); }
-#else
-void ShadeBgrBytes(std::uint8_t* bytes, int count) { ShadeRun<3>(bytes, count); }
-#endif
+void ShadeBgrBytes(std::uint8_t* bytes, int count) {
+  static const auto forms = FormsByLevel(kBgrShaders);
+  FormNow(forms)(bytes, count);
+}
 
 bool IsBright(const Pixel& pixel) {
   // Each step is one rounded double operation; the build forbids contraction into fused

@@ -1,10 +1,9 @@
 // Loading an image: the reader decodes the file's rows straight into the image's columns.
 #include <algorithm>
-#include <cerrno>
 
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_reader.h"
-#include "bmp/file_stream.h"
+#include "bmp/opened_source.h"
 #include "bwshade/raster_image.h"
 #include "image/column_rows.h"
 
@@ -13,15 +12,6 @@ namespace bwshade {
 void RasterImage::ResetAfterFailedLoad() {
   Resize(1, 1);
   ChangeBitDepth(1);
-}
-
-bool RasterImage::FailToOpen(int systemError, LoadReport& report, BmpDialect dialect) {
-  report = LoadReport{};
-  report.outcome = LoadOutcome::kCannotOpen;
-  report.systemError = systemError;
-  report.dialect = dialect;
-  ResetAfterFailedLoad();
-  return false;
 }
 
 bool RasterImage::LoadFromFile(const char* path) {
@@ -34,12 +24,8 @@ bool RasterImage::LoadFromFile(const char* path, LoadReport& report, BmpDialect 
 }
 
 bool RasterImage::LoadFromFile(const char* path, LoadReport& report, const LoadOptions& options) {
-  errno = 0;
-  FileStream stream(path, "rb");
-  if (!stream.IsOpen())
-    return FailToOpen(path == nullptr ? ENOENT : errno, report, options.dialect);
-  FileSource source(stream.Get());
-  return LoadFrom(source, report, options);
+  OpenedSource opened(path);
+  return LoadFrom(opened, report, options);
 }
 
 bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
@@ -54,13 +40,17 @@ bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, Loa
 
 bool RasterImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, LoadReport& report,
                                  const LoadOptions& options) {
-  if (data == nullptr && size > 0) return FailToOpen(0, report, options.dialect);
-  MemorySource source(data, size);
-  return LoadFrom(source, report, options);
+  OpenedSource opened(data, size);
+  return LoadFrom(opened, report, options);
 }
 
-bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, const LoadOptions& options) {
-  BmpReader reader(source, options, kWholeImageBufferBytes);
+bool RasterImage::LoadFrom(OpenedSource& opened, LoadReport& report, const LoadOptions& options) {
+  if (!opened.IsOpen()) {
+    report = opened.CannotOpen(options.dialect);
+    ResetAfterFailedLoad();
+    return false;
+  }
+  BmpReader reader(opened.Source(), options, kWholeImageBufferBytes);
   report = reader.ReadHeaders();
   // A wrong signature leaves the image as it was.
   if (report.outcome == LoadOutcome::kNotBmp) return false;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "bmp/column_codecs.h"
 #include "bmp/size_arithmetic.h"
+#include "image/column_codecs.h"
 
 namespace bwshade {
 namespace {

@@ -6,8 +6,8 @@
 #ifndef BWSHADE_IMAGE_COLUMN_ROWS_H
 #define BWSHADE_IMAGE_COLUMN_ROWS_H
 
-#include "bmp/picture_columns.h"
 #include "bwshade/raster_image.h"
+#include "image/picture_columns.h"
 
 namespace bwshade {
 

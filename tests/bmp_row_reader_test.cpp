@@ -130,6 +130,33 @@ TEST(BmpRowReaderTest, StrictHeaderVerdictsStayTheStrictDialects) {
   EXPECT_EQ(InspectBmpFile("/nonexistent/picture.bmp", LoadOptions{}).systemError, ENOENT);
 }
 
+// Every reader of a picture reports a source it cannot have in the same words: the load, the row
+// reader and the header query, from a path, memory and a stream alike.
+TEST(BmpRowReaderTest, SourcesThatCannotBeOpenedReportAlike) {
+  const LoadOptions options{BmpDialect::kCommonVariants, kMaxImagePixels};
+  auto expectCannotOpen = [&](const LoadReport& report, int systemError) {
+    EXPECT_EQ(report.outcome, LoadOutcome::kCannotOpen);
+    EXPECT_EQ(report.systemError, systemError);
+    EXPECT_EQ(report.dialect, options.dialect);
+  };
+  for (const char* path : {"/nonexistent/picture.bmp", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(path == nullptr ? "null path" : path);
+    RasterImage image;
+    LoadReport loadReport;
+    EXPECT_FALSE(image.LoadFromFile(path, loadReport, options));
+    expectCannotOpen(loadReport, ENOENT);
+    expectCannotOpen(BmpRowReader(path, options).Report(), ENOENT);
+    expectCannotOpen(InspectBmpFile(path, options), ENOENT);
+  }
+  RasterImage image;
+  LoadReport loadReport;
+  EXPECT_FALSE(image.LoadFromMemory(nullptr, 4, loadReport, options));
+  expectCannotOpen(loadReport, 0);
+  expectCannotOpen(BmpRowReader(nullptr, 4, options).Report(), 0);
+  expectCannotOpen(InspectBmpMemory(nullptr, 4, options), 0);
+  expectCannotOpen(BmpRowReader(static_cast<std::FILE*>(nullptr), options).Report(), EBADF);
+}
+
 // A stream is read from where it stands, and stays open for the caller.
 TEST(BmpRowReaderTest, StreamIsReadFromItsCurrentPosition) {
   test::BmpFields fields;

@@ -133,5 +133,33 @@ TEST(HeaderQueriesTest, SavedEightBitFileReadsBack) {
   EXPECT_EQ(infoHeader.biHeight, 2);
 }
 
+// The verdict forms are the strict load's outcomes in other words: a folder, which opens but
+// cannot be read, is what the load says of it, and each phrase is the load's own where it names
+// no value of the file.
+TEST(HeaderQueriesTest, VerdictsAgreeWithTheStrictLoadsReport) {
+  const ScratchDirectory directory;
+  const LoadOptions strict{BmpDialect::kStrict, kMaxImagePixels};
+  BmpFields rle;
+  rle.biBitCount = 8;
+  rle.biCompression = 1;
+  const std::string files[] = {directory.Path(), directory.Write("short.bmp", Bytes{'B', 'M', 0}),
+                               directory.Write("rle.bmp", BuildBmp(rle))};
+  const HeaderVerdict expected[] = {HeaderVerdict::kCannotOpen, HeaderVerdict::kTruncatedHeader,
+                                    HeaderVerdict::kUnsupportedCompression};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_EQ(InspectBmpFile(files[i].c_str()), expected[i]);
+    RasterImage image;
+    LoadReport report;
+    EXPECT_FALSE(image.LoadFromFile(files[i].c_str(), report, strict));
+    EXPECT_EQ(InspectBmpFile(files[i].c_str(), strict).outcome, report.outcome);
+  }
+  EXPECT_STREQ(DescribeVerdict(HeaderVerdict::kTruncatedHeader),
+               DescribeLoad(LoadReport{LoadOutcome::kTruncatedHeader}).c_str());
+  EXPECT_STREQ(DescribeVerdict(HeaderVerdict::kBadDimensions),
+               DescribeLoad(LoadReport{LoadOutcome::kBadDimensions}).c_str());
+  EXPECT_STREQ(DescribeVerdict(HeaderVerdict::kAccepted), "accepted");
+}
+
 }  // namespace
 }  // namespace bwshade

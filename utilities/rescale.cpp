@@ -16,8 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "bmp/cpu_features.h"
 #include "bmp/size_arithmetic.h"
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(BWSHADE_X86_KERNELS)
 #include <immintrin.h>  // declares GCC's AVX conversion for a function of that target
 #endif
 #include "image/storage_access.h"
@@ -315,7 +316,7 @@ void FillInteriorSpans(const ColumnPair& pair, const TargetColumns& targets, con
 
 // The same instructions' AVX2 forms where the processor has them: the same operations on twice
 // as many lanes per instruction, and still no fused multiply-add.
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(BWSHADE_X86_KERNELS)
 #if defined(__clang__)
 using WideConversion = PlainConversion;
 #else
@@ -336,17 +337,14 @@ __attribute__((target("avx2"))) void FillInteriorSpansAvx2(const ColumnPair& pai
   FillInteriorSpansWith<WideConversion>(pair, targets, band);
 }
 
-SpanFiller ChooseSpanFiller() {
-  // Static initialisers may run before the runtime has read the processor's features.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? FillInteriorSpansAvx2 : FillInteriorSpans;
-}
-#else
-SpanFiller ChooseSpanFiller() { return FillInteriorSpans; }
 #endif
 
-// Chosen once, when the library is loaded.
-const SpanFiller kFillInteriorSpans = ChooseSpanFiller();
+const KernelForm<SpanFiller> kSpanFillers[] = {
+    {VectorLevel::kBaseline, FillInteriorSpans},
+#if defined(BWSHADE_X86_KERNELS)
+    {VectorLevel::kAvx2, FillInteriorSpansAvx2},
+#endif
+};
 
 void FillLastColumnSpan(const Job& job, const Band& band) {
   const Pixel* last = job.source.ColumnPixels(job.from.width - 1) + band.lowSourceRow;
@@ -372,6 +370,8 @@ void GatherTargetColumns(const Job& job, int column, const Sample& across, const
 // Target rows firstRow to endRow - 1, all above the last: the interior columns, then the last
 // column from the source's last.
 void FillUpperRows(const Job& job, int firstRow, int endRow) {
+  static const auto spanFillers = FormsByLevel(kSpanFillers);
+  const SpanFiller fillInteriorSpans = FormNow(spanFillers);
   Band band;
   ColumnPair pair;
   TargetColumns targets;
@@ -382,7 +382,7 @@ void FillUpperRows(const Job& job, int firstRow, int endRow) {
       const Sample across = SampleAt(column, job.from.width, job.to.width);
       pair.Fetch(job.source, across, band);
       GatherTargetColumns(job, column, across, band, targets);
-      kFillInteriorSpans(pair, targets, band);
+      fillInteriorSpans(pair, targets, band);
     }
     FillLastColumnSpan(job, band);
   }

@@ -16,7 +16,7 @@
 
 namespace bwshade {
 
-class ByteSource;
+class OpenedSource;
 class ByteSink;
 
 class RasterImage {
@@ -139,8 +139,7 @@ class RasterImage {
   // Resize without painting the pixels white, for a load that paints every pixel itself.
   bool Reallocate(int newWidth, int newHeight);
   void ResetAfterFailedLoad();
-  bool FailToOpen(int systemError, LoadReport& report, BmpDialect dialect);
-  bool LoadFrom(ByteSource& source, LoadReport& report, const LoadOptions& options);
+  bool LoadFrom(OpenedSource& opened, LoadReport& report, const LoadOptions& options);
   bool SaveTo(ByteSink& sink, const BmpSaveOptions& options);
 
   int bitDepth;

@@ -1,8 +1,8 @@
 // Whole rows of 3- and 4-byte pixels moved straight between a file's row form and a picture
 // stored column by column: every row touches every column, so the rows are taken in tiles of
 // 4 rows by 4 pixels, each transposed in vector registers and moved as one 16-byte run a column.
-#ifndef BWSHADE_BMP_COLUMN_CODECS_H
-#define BWSHADE_BMP_COLUMN_CODECS_H
+#ifndef BWSHADE_IMAGE_COLUMN_CODECS_H
+#define BWSHADE_IMAGE_COLUMN_CODECS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -33,4 +33,4 @@ void EncodeColumnsIntoRows(int bytesPerPixel, const ColumnRun& run, int count, s
 
 }  // namespace bwshade
 
-#endif  // BWSHADE_BMP_COLUMN_CODECS_H
+#endif  // BWSHADE_IMAGE_COLUMN_CODECS_H

@@ -1,8 +1,8 @@
 // Whole pictures read into and written from storage that holds them column by column: the reader
 // decodes the file's rows straight into the columns and the writer encodes its rows straight
 // from them, with no row of pixels between.
-#ifndef BWSHADE_BMP_PICTURE_COLUMNS_H
-#define BWSHADE_BMP_PICTURE_COLUMNS_H
+#ifndef BWSHADE_IMAGE_PICTURE_COLUMNS_H
+#define BWSHADE_IMAGE_PICTURE_COLUMNS_H
 
 #include <cstddef>
 
@@ -32,4 +32,4 @@ bool WriteFromColumns(BmpWriter& writer, const BmpPictureFormat& format, PixelCo
 
 }  // namespace bwshade
 
-#endif  // BWSHADE_BMP_PICTURE_COLUMNS_H
+#endif  // BWSHADE_IMAGE_PICTURE_COLUMNS_H

@@ -1,7 +1,9 @@
-#include "bmp/column_codecs.h"
+#include "image/column_codecs.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "bmp/cpu_features.h"
 
 // Pixels are moved as words with blue in the low byte.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -9,21 +11,18 @@
 #endif
 
 // GCC and Clang lower the generic vector shuffles to each target's own instructions (SSSE3 or
-// AVX2 byte shuffles, NEON on AArch64, plain code elsewhere); x86-64 picks its clone at load time.
-// Each clone takes the whole walk inlined, so that every tile is compiled for its instructions.
+// AVX2 byte shuffles, NEON on AArch64, plain code elsewhere); x86-64 keeps a form for each. Each
+// form takes the whole walk inlined, so that every tile is compiled for its instructions.
 #if defined(__GNUC__)
 #define BWSHADE_VECTOR_TILES 1
 #endif
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#if defined(__clang__)
-#define BWSHADE_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#if defined(__GNUC__) && !defined(__clang__)
+#define BWSHADE_WHOLE_WALK __attribute__((flatten))
 #else
-#define BWSHADE_VECTOR_CLONES __attribute__((flatten, target_clones("avx2", "ssse3", "default")))
+#define BWSHADE_WHOLE_WALK
 #endif
-#else
-#define BWSHADE_VECTOR_CLONES
-#endif
-// Clang cannot flatten a clone, so the walk's parts are inlined each on its own.
+// Clang cannot flatten a function of another target, so the walk's parts are inlined each on its
+// own.
 #if defined(__GNUC__)
 #define BWSHADE_INLINE inline __attribute__((always_inline))
 #else
@@ -227,11 +226,8 @@ BWSHADE_INLINE void EncodeRows(const ColumnRun& run, int count, std::uint8_t* ro
       });
 }
 
-}  // namespace
-
-BWSHADE_VECTOR_CLONES
-void DecodeRowsIntoColumns(int bytesPerPixel, const std::uint8_t* rows, std::size_t rowLength,
-                           int count, const ColumnRun& run) {
+BWSHADE_INLINE void DecodeAnyRows(int bytesPerPixel, const std::uint8_t* rows,
+                                  std::size_t rowLength, int count, const ColumnRun& run) {
   if (bytesPerPixel == 3) {
     DecodeRows<3>(rows, rowLength, count, run);
   } else {
@@ -239,14 +235,71 @@ void DecodeRowsIntoColumns(int bytesPerPixel, const std::uint8_t* rows, std::siz
   }
 }
 
-BWSHADE_VECTOR_CLONES
-void EncodeColumnsIntoRows(int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows,
-                           std::size_t rowLength) {
+BWSHADE_INLINE void EncodeAnyRows(int bytesPerPixel, const ColumnRun& run, int count,
+                                  std::uint8_t* rows, std::size_t rowLength) {
   if (bytesPerPixel == 3) {
     EncodeRows<3>(run, count, rows, rowLength);
   } else {
     EncodeRows<4>(run, count, rows, rowLength);
   }
+}
+
+// Rows into columns or back, in one function so that each processor has one form of both walks;
+// rows are only read on the way into the columns.
+BWSHADE_INLINE void MoveRows(bool intoColumns, int bytesPerPixel, std::uint8_t* rows,
+                             std::size_t rowLength, int count, const ColumnRun& run) {
+  if (intoColumns) {
+    DecodeAnyRows(bytesPerPixel, rows, rowLength, count, run);
+  } else {
+    EncodeAnyRows(bytesPerPixel, run, count, rows, rowLength);
+  }
+}
+
+// Each processor's form, the whole walk compiled for its instructions.
+BWSHADE_WHOLE_WALK void MoveRowsBaseline(bool intoColumns, int bytesPerPixel, std::uint8_t* rows,
+                                         std::size_t rowLength, int count, const ColumnRun& run) {
+  MoveRows(intoColumns, bytesPerPixel, rows, rowLength, count, run);
+}
+
+#if defined(BWSHADE_X86_KERNELS)
+__attribute__((target("ssse3"))) BWSHADE_WHOLE_WALK void MoveRowsSsse3(
+    bool intoColumns, int bytesPerPixel, std::uint8_t* rows, std::size_t rowLength, int count,
+    const ColumnRun& run) {
+  MoveRows(intoColumns, bytesPerPixel, rows, rowLength, count, run);
+}
+
+__attribute__((target("avx2"))) BWSHADE_WHOLE_WALK void MoveRowsAvx2(
+    bool intoColumns, int bytesPerPixel, std::uint8_t* rows, std::size_t rowLength, int count,
+    const ColumnRun& run) {
+  MoveRows(intoColumns, bytesPerPixel, rows, rowLength, count, run);
+}
+#endif
+
+using RowsMover = void (*)(bool, int, std::uint8_t*, std::size_t, int, const ColumnRun&);
+
+const KernelForm<RowsMover> kMovers[] = {
+    {VectorLevel::kBaseline, MoveRowsBaseline},
+#if defined(BWSHADE_X86_KERNELS)
+    {VectorLevel::kSsse3, MoveRowsSsse3},
+    {VectorLevel::kAvx2, MoveRowsAvx2},
+#endif
+};
+
+RowsMover MoverNow() {
+  static const auto forms = FormsByLevel(kMovers);
+  return FormNow(forms);
+}
+
+}  // namespace
+
+void DecodeRowsIntoColumns(int bytesPerPixel, const std::uint8_t* rows, std::size_t rowLength,
+                           int count, const ColumnRun& run) {
+  MoverNow()(true, bytesPerPixel, const_cast<std::uint8_t*>(rows), rowLength, count, run);
+}
+
+void EncodeColumnsIntoRows(int bytesPerPixel, const ColumnRun& run, int count, std::uint8_t* rows,
+                           std::size_t rowLength) {
+  MoverNow()(false, bytesPerPixel, rows, rowLength, count, run);
 }
 
 }  // namespace bwshade

@@ -1,12 +1,12 @@
-#include "bmp/picture_columns.h"
+#include "image/picture_columns.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
-#include "bmp/column_codecs.h"
 #include "bmp/row_layout.h"
 #include "bmp/size_arithmetic.h"
+#include "image/column_codecs.h"
 
 namespace bwshade {
 namespace {
