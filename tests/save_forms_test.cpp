@@ -1,7 +1,7 @@
 // The save forms over every depth: the headers state the form, and the module's variant
-// reading, Pillow and ImageMagick all read the saved picture back (Pillow 9.4 misplaces RLE4
-// absolute runs of odd length, so RLE4 is judged by ImageMagick and the module). Forms that no
-// reader expects are refused before a file is touched.
+// reading, Pillow and ImageMagick all read the saved picture back (RLE4 too: Pillow 9.4 reads
+// absolute runs of odd length one pixel short, and the encoder writes none). Forms that no reader
+// expects are refused before a file is touched.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -306,7 +306,6 @@ TEST_P(SaveFormsTest, PillowAndImageMagickReadTheSavedPicture) {
   const int shift = Form().depth == 16 ? 3 : 0;
   const bool alpha = Form().depth == 32 && Form().options.v5Header;
   for (const char* decoder : {"pillow", "magick"}) {
-    if (Form().depth == 4 && Form().options.runLength && std::string(decoder) == "pillow") continue;
     const Bytes rgba = DecodedPixels(decoder, path);
     ASSERT_EQ(rgba.size(), 4u * kWidth * kHeight) << decoder << " reads the file";
     for (int y = 0; y < kHeight; ++y) {
