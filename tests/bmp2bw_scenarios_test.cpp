@@ -905,6 +905,23 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          setup.skip = UnnamedFilesUnavailable(work.Path());
          return setup;
        }},
+      {"--skip-existing converts over an RLE8 file of 62 bytes that declares 300 x 200 pixels",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         BmpFields empty;
+         empty.biWidth = 300;
+         empty.biHeight = 200;
+         empty.biBitCount = 8;
+         empty.biCompression = 1;
+         AppendQuad(empty.afterHeader, 0, 0, 0);
+         AppendQuad(empty.afterHeader, 255, 255, 255);
+         Bytes header = BuildBmp(empty);
+         Put32(header, 46, 2);  // biClrUsed: the table's two entries
+         EXPECT_EQ(header.size(), 62u);
+         Write("out.bmp", header);
+         return Runs({"--skip-existing", in, File("out.bmp")}, 0, "", {{"out.bmp", converted}},
+                     "");
+       }},
   };
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     for (int delay : {0, 2, 5, 10, 20, 40}) {

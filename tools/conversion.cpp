@@ -1,13 +1,12 @@
 #include "tools/conversion.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "bmp/bmp_reader.h"
 #include "bmp/byte_stream.h"
-#include "bmp/size_arithmetic.h"
 #include "tools/atomic_output.h"
+#include "tools/complete_picture.h"
 #include "tools/formed_picture.h"
 #include "tools/messages.h"
 
@@ -128,36 +127,6 @@ JobResult RefusedLoad(const Job& job, const bwshade::BmpReader& reader,
                           std::to_string(options.maxPixels)}));
   }
   return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
-}
-
-// The stream reads as a BMP picture of its full declared size: what an earlier run would have
-// left. A cut-short or empty file, or anything else, does not.
-bool HoldsCompletePicture(std::FILE* stream) {
-  bwshade::FileSource source(stream);
-  bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
-  if (reader.ReadHeaders().outcome != bwshade::LoadOutcome::kLoaded) return false;
-  const bwshade::BmpLayout& layout = reader.Layout();
-  const std::uint64_t declared = layout.fileHeader.bfSize;
-  // Plain rows must also fit in it; RLE rows have no length of their own.
-  std::size_t rows = 0;
-  if (layout.rowCoding == bwshade::RowCoding::kPlain &&
-      !bwshade::MultiplySizes(layout.rowLength, static_cast<std::size_t>(layout.height), rows)) {
-    return false;
-  }
-  int error = 0;
-  return SizeOfStream(stream, error) == static_cast<std::int64_t>(declared) &&
-         rows <= declared - std::min<std::uint64_t>(declared, layout.fileHeader.bfOffBits);
-}
-
-bool IsCompletePicture(const std::string& name) {
-  // A FIFO is never opened to be read here: that would wait for a writer.
-  if (FactsOfPath(name).kind != FileKind::kRegular) return false;
-  int error = 0;
-  std::FILE* stream = OpenForReading(name, error);
-  if (stream == nullptr) return false;
-  const bool complete = HoldsCompletePicture(stream);
-  std::fclose(stream);
-  return complete;
 }
 
 }  // namespace
