@@ -259,6 +259,17 @@ int FeedHalf(const std::string& fifo, const Bytes& bytes) {
   return descriptor;
 }
 
+// True once the file holds more than size bytes, within ten seconds: bmp2bw writes into it.
+bool WaitForGrowth(const std::string& path, std::size_t size) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::error_code error;
+    const auto now = fs::file_size(path, error);
+    if (!error && now > size) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 class SmallDisk {
  public:
   SmallDisk(const std::string& path, const char* size) : path(path) {
@@ -921,6 +932,28 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          Write("out.bmp", header);
          return Runs({"--skip-existing", in, File("out.bmp")}, 0, "", {{"out.bmp", converted}},
                      "");
+       }},
+      {"SIGTERM under a 12000 KiB address-space limit cuts a >> log back to what it held",
+       [&] {
+         Write("app.log", kPrefix);
+         mkfifo(File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({File("in.fifo"), "/dev/stdout"}, -1, "", {}, "");
+         setup.run.standardOutput = File("app.log");
+         setup.run.appendOutput = true;
+         setup.run.addressSpace = 12000u << 10;
+         setup.skip = kNoMemoryLimits;
+         setup.expected.signal = SIGTERM;
+         setup.during = [this](Bmp2bwProcess& process) {
+           signal(SIGPIPE, SIG_IGN);
+           const int fifo = FeedHalf(File("in.fifo"), kInput);
+           EXPECT_TRUE(WaitForGrowth(File("app.log"), kPrefix.size())) << "nothing was appended";
+           kill(process.Pid(), SIGTERM);
+           const Bmp2bwResult result = process.Wait();
+           close(fifo);
+           signal(SIGPIPE, SIG_DFL);
+           return result;
+         };
+         return setup;
        }},
   };
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {

@@ -134,7 +134,11 @@ int Run(int argc, char** argv) {
     case Parse::kRun:
       break;
   }
-  WatchInterrupts(StopOnInterrupt);
+  int error = 0;
+  if (!WatchInterrupts(StopOnInterrupt, error)) {
+    std::fputs(Format(Message::kCannotWatchInterrupts, {SystemReason(error)}).c_str(), stderr);
+    return kExitFailure;
+  }
   KeepBuffersForReuse();
   ConversionOptions options;
   options.keepPartial = arguments.keepPartial;

@@ -110,6 +110,8 @@ constexpr Entry kMessages[] = {
     {Message::kSummary, "bmp2bw: %s converted, %s failed\n"},
     {Message::kSummaryWithSkipped, "bmp2bw: %s converted, %s already there, %s failed\n"},
     {Message::kInterrupted, "bmp2bw: interrupted; %s of %s files converted before it\n"},
+    {Message::kCannotWatchInterrupts,
+     "bmp2bw: no thread could be started to take interrupts (%s); nothing written\n"},
 };
 
 const char* TextOf(Message message) {

@@ -52,6 +52,7 @@ enum class Message {
   kSummary,
   kSummaryWithSkipped,
   kInterrupted,
+  kCannotWatchInterrupts,
 };
 
 // The message's text with each %s filled by the next of fields, in order. A field with control

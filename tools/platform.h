@@ -95,10 +95,11 @@ int UsableProcessors();
 // the system and faulting them in again, in a process of many threads, stalls every thread.
 void KeepBuffersForReuse();
 // Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT (console control events on Windows) in one thread of
-// their own, which calls stop and then ends the process as the signal would have ended it; call it
-// before any other thread starts. A closed pipe or an exceeded file size limit becomes a failed
-// write instead of ending the process.
-void WatchInterrupts(void (*stop)());
+// their own (with a small stack), which calls stop and then ends the process as the signal would
+// have ended it; call it before any other thread starts. A closed pipe or an exceeded file size
+// limit becomes a failed write instead of ending the process. False when the thread could not be
+// started: nothing may then be written, since an interrupt could not undo it.
+bool WatchInterrupts(void (*stop)(), int& error);
 
 }  // namespace bmp2bw
 

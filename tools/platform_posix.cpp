@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "tools/path_names.h"
@@ -71,6 +70,21 @@ sigset_t WatchedSignals() {
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signalNumber);
   _exit(128 + signalNumber);
+}
+
+// The watcher's stack: the default (8 MiB) may not fit under an address-space limit where a
+// conversion does, and the watcher only waits, cuts files back and writes a line.
+constexpr std::size_t kWatcherStack = std::size_t{64} << 10;
+
+sigset_t watchedSignals;
+void (*stopOnSignal)() = nullptr;
+
+void* TakeSignals(void*) {
+  int signalNumber = 0;
+  while (sigwait(&watchedSignals, &signalNumber) != 0) {
+  }
+  stopOnSignal();
+  EndAsSignalled(signalNumber);
 }
 
 std::string DescriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
@@ -314,24 +328,24 @@ void KeepBuffersForReuse() {
 #endif
 }
 
-void WatchInterrupts(void (*stop)()) {
+bool WatchInterrupts(void (*stop)(), int& error) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  static const sigset_t watched = WatchedSignals();
+  watchedSignals = WatchedSignals();
+  stopOnSignal = stop;
   // Blocked here, so in every thread started after: only the watcher takes them.
-  pthread_sigmask(SIG_BLOCK, &watched, nullptr);
-  try {
-    std::thread([stop] {
-      int signalNumber = 0;
-      while (sigwait(&watched, &signalNumber) != 0) {
-      }
-      stop();
-      EndAsSignalled(signalNumber);
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to take them: they end the process at once, which leaves unnamed files only.
-    pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
-  }
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &watchedSignals, &previous);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, std::max<std::size_t>(kWatcherStack, PTHREAD_STACK_MIN));
+  pthread_t watcher;
+  error = pthread_create(&watcher, &attributes, TakeSignals, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (error == 0) return true;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return false;
 }
 
 }  // namespace bmp2bw

@@ -306,9 +306,11 @@ int UsableProcessors() {
 
 void KeepBuffersForReuse() {}
 
-void WatchInterrupts(void (*stop)()) {
+bool WatchInterrupts(void (*stop)(), int& error) {
   stopOnInterrupt = stop;
-  SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE);
+  if (SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE)) return true;
+  error = ENOMEM;  // the handler list could not grow
+  return false;
 }
 
 }  // namespace bmp2bw
