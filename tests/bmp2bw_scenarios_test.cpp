@@ -930,8 +930,21 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          Put32(header, 46, 2);  // biClrUsed: the table's two entries
          EXPECT_EQ(header.size(), 62u);
          Write("out.bmp", header);
-         return Runs({"--skip-existing", in, File("out.bmp")}, 0, "", {{"out.bmp", converted}},
-                     "");
+         return Runs({"--skip-existing", in, File("out.bmp")}, 0, "", {{"out.bmp", converted}}, "");
+       }},
+      {"with /dev/stderr as the output the picture holds no warning",
+       [&] {
+         const Bytes cut = Prefix(kInput, headerAndOneRow + 10);
+         const std::string in = Write("cut.bmp", cut);
+         Scenario setup = Runs({"--keep-partial", in, "/dev/stderr"}, 0, "", {}, "");
+         setup.during = [cut](Bmp2bwProcess& process) {
+           Bmp2bwResult result = process.Wait();
+           EXPECT_TRUE(result.err == AsText(ExportOutput(cut)))
+               << "standard error holds " << result.err.size() << " bytes";
+           result.err.clear();
+           return result;
+         };
+         return setup;
        }},
       {"SIGTERM under a 12000 KiB address-space limit cuts a >> log back to what it held",
        [&] {

@@ -149,7 +149,12 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
     return WriteFailed(job, plan.error);
   }
   const std::string replaced = ReplacedInput(plan, inputFacts, options);
-  if (!replaced.empty()) return Failed(Format(Message::kWouldReplaceInput, {job.output, replaced}));
+  if (!replaced.empty()) {
+    // --in-place allows only an output's own input.
+    const Message message =
+        options.allowInPlace ? Message::kWouldReplaceOtherInput : Message::kWouldReplaceInput;
+    return Failed(Format(message, {job.output, replaced}));
+  }
 
   bwshade::FileSource source(input.Get());
   bwshade::LoadOptions limits;

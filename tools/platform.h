@@ -73,6 +73,14 @@ void RemoveFileNow(const Folder& folder, const std::string& name);
 // The descriptor an output name stands for: 1 for "-" and /dev/stdout, 2 for /dev/stderr, N for
 // /dev/fd/N and /proc/self/fd/N; -1 for any other name.
 int DescriptorOfName(const std::string& name);
+// What the open descriptor leads to; error EBADF when it is not open.
+FileFacts FactsOfDescriptor(int descriptor);
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no file this process
+// opens takes their place (messages or a picture would go into it).
+void KeepStandardDescriptorsTaken();
+bool DescriptorIsTerminal(int descriptor);
+// True when the name leads to a terminal; only a device is opened to find out, never a FIFO.
+bool NamesTerminal(const std::string& path);
 // A stream of its own on a copy of an open descriptor; null when the descriptor is not open.
 std::FILE* StreamOfDescriptor(int descriptor, int& error);
 // An unnamed scratch file in the system's temporary folder, gone when closed.

@@ -123,6 +123,31 @@ FileFacts FactsOfStream(std::FILE* stream) {
   return FactsOfStatus(result, status);
 }
 
+FileFacts FactsOfDescriptor(int descriptor) {
+  struct stat status;
+  const int result = fstat(descriptor, &status);
+  return FactsOfStatus(result, status);
+}
+
+void KeepStandardDescriptorsTaken() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    // The lowest free descriptor is this one, the lower ones being open by now.
+    if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
+  }
+}
+
+bool DescriptorIsTerminal(int descriptor) { return isatty(descriptor) == 1; }
+
+bool NamesTerminal(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const int descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool terminal = isatty(descriptor) == 1;
+  close(descriptor);
+  return terminal;
+}
+
 std::FILE* OpenForReading(const std::string& path, int& error) {
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) error = errno;

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -142,6 +143,32 @@ FileFacts FactsOfPath(const std::string& path) {
 }
 
 FileFacts FactsOfStream(std::FILE* stream) { return FactsOfHandle(HandleOf(stream)); }
+
+FileFacts FactsOfDescriptor(int descriptor) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  if (handle == INVALID_HANDLE_VALUE) {
+    FileFacts facts;
+    facts.error = EBADF;
+    return facts;
+  }
+  return FactsOfHandle(handle);
+}
+
+// Not needed: Windows shells start every program with its three standard streams open.
+void KeepStandardDescriptorsTaken() {}
+
+bool DescriptorIsTerminal(int descriptor) {
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), &mode) != 0;
+}
+
+// The console's own names; no other name is opened to find out, as opening a named pipe would
+// take one of its instances.
+bool NamesTerminal(const std::string& path) {
+  std::string name = BaseName(path);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "con" || name == "conout$" || name == "conin$";
+}
 
 std::FILE* OpenForReading(const std::string& path, int& error) {
   const std::wstring wide = Wide(path, error);
