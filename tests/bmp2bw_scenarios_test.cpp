@@ -946,6 +946,81 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          };
          return setup;
        }},
+      {"a failed conversion to a file opened read-write (1<>) leaves every byte of it",
+       [&] {
+         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
+         Write("old.bmp", kOld + kPrefix);
+         Scenario setup = Runs({in, "/dev/stdout"}, 1, "cut.bmp: picture cut short", {}, "");
+         setup.run.standardOutput = File("old.bmp");
+         setup.run.readWriteOutput = true;
+         return setup;
+       }},
+      {"a conversion to a longer file opened read-write leaves the picture alone in it",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("old.bmp", Picture(400, 300));
+         Scenario setup = Runs({in, "/dev/stdout"}, 0, "", {{"old.bmp", converted}}, "");
+         setup.run.standardOutput = File("old.bmp");
+         setup.run.readWriteOutput = true;
+         return setup;
+       }},
+      {"run-length rows to a shorter file opened read-write",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("old.bmp", kOld);
+         OutputSteps steps;
+         steps.depth = 8;
+         steps.method = DitherMethod::kFloydSteinberg;
+         steps.save.runLength = true;
+         Scenario setup = Runs({"--depth", "8", "--rle", in, "/dev/stdout"}, 0, "",
+                               {{"old.bmp", WholeImageOutput(kInput, steps)}}, "");
+         setup.run.standardOutput = File("old.bmp");
+         setup.run.readWriteOutput = true;
+         return setup;
+       }},
+      {"a file size limit with a file opened read-write leaves every byte of it",
+       [&] {
+         const std::string in = Write("in.bmp", kInput);
+         Write("old.bmp", kOld);
+         Scenario setup = Runs({in, "/dev/stdout"}, 1,
+                               "/dev/stdout: could not be written: File too large", {}, "");
+         setup.run.standardOutput = File("old.bmp");
+         setup.run.readWriteOutput = true;
+         setup.run.fileSize = 100000;
+         return setup;
+       }},
+      {"SIGTERM during a conversion to a file opened read-write leaves every byte of it",
+       [&] {
+         Write("old.bmp", Picture(400, 300));
+         mkfifo(File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({File("in.fifo"), "/dev/stdout"}, -1, "", {}, "");
+         setup.run.standardOutput = File("old.bmp");
+         setup.run.readWriteOutput = true;
+         setup.expected.signal = SIGTERM;
+         setup.during = [this](Bmp2bwProcess& process) {
+           signal(SIGPIPE, SIG_IGN);
+           const int fifo = FeedHalf(File("in.fifo"), kInput);
+           // Half the rows are converted by now, wherever they go.
+           std::this_thread::sleep_for(std::chrono::milliseconds(200));
+           kill(process.Pid(), SIGTERM);
+           const Bmp2bwResult result = process.Wait();
+           close(fifo);
+           signal(SIGPIPE, SIG_DFL);
+           return result;
+         };
+         return setup;
+       }},
+      {"the input itself as the output's descriptor is refused, the input as it was",
+       [&] {
+         const std::string in = Write("self.bmp", kInput);
+         Scenario setup = Runs(
+             {in, "/dev/stdout"}, 1,
+             "/dev/stdout: its descriptor is open on the input " + in + " itself; nothing written",
+             {}, "");
+         setup.run.standardOutput = in;
+         setup.run.readWriteOutput = true;
+         return setup;
+       }},
       {"SIGTERM under a 12000 KiB address-space limit cuts a >> log back to what it held",
        [&] {
          Write("app.log", kPrefix);

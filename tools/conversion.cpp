@@ -148,6 +148,13 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
   if (plan.error != 0) {
     return WriteFailed(job, plan.error);
   }
+  // Its picture would be written over the very bytes being read.
+  if (plan.kind == OutputKind::kDescriptor) {
+    const FileFacts output = FactsOfDescriptor(plan.descriptor);
+    if (output.kind == FileKind::kRegular && output.identity == inputFacts.identity) {
+      return Failed(Format(Message::kOutputIsInput, {job.output, job.input}));
+    }
+  }
   const std::string replaced = ReplacedInput(plan, inputFacts, options);
   if (!replaced.empty()) {
     // --in-place allows only an output's own input.

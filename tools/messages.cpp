@@ -108,6 +108,8 @@ constexpr Entry kMessages[] = {
      "bmp2bw: -: standard input is a terminal; redirect a file or a pipe to it\n"},
     {Message::kCannotShow, "bmp2bw: the %s could not be written: %s\n"},
     {Message::kWouldReplaceInput, "bmp2bw: %s: would replace the input %s; --in-place allows it\n"},
+    {Message::kOutputIsInput,
+     "bmp2bw: %s: its descriptor is open on the input %s itself; nothing written\n"},
     {Message::kWouldReplaceOtherInput,
      "bmp2bw: %s: would replace the input %s, which is not its own\n"},
     {Message::kProgress, "\rbmp2bw: %s of %s files, %s files/s\033[K"},

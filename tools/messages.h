@@ -50,6 +50,7 @@ enum class Message {
   kCannotShow,
   kWouldReplaceInput,
   kWouldReplaceOtherInput,
+  kOutputIsInput,
   kProgress,
   kClearProgress,
   kSummary,

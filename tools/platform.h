@@ -87,6 +87,11 @@ std::FILE* StreamOfDescriptor(int descriptor, int& error);
 std::FILE* CreateScratchFile(int& error);
 // True for a stream whose every write goes to the end of its file (O_APPEND), wherever it seeks.
 bool AppendsOnly(std::FILE* stream);
+// Where the stream's descriptor reads and writes next, in bytes from the start of its file.
+std::int64_t PositionOfStream(std::FILE* stream, int& error);
+// Makes the file at least size bytes long, with the storage for them taken (a full disk or a
+// file size limit fails here, before anything is written); new bytes are zeros.
+bool ReserveSpace(std::FILE* stream, std::int64_t size, int& error);
 // Cuts the file back to size bytes and puts its write position there.
 bool CutBack(std::FILE* stream, std::int64_t size, int& error);
 

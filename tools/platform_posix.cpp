@@ -312,6 +312,22 @@ bool AppendsOnly(std::FILE* stream) {
   return flags >= 0 && (flags & O_APPEND) != 0;
 }
 
+std::int64_t PositionOfStream(std::FILE* stream, int& error) {
+  const off_t position = lseek(fileno(stream), 0, SEEK_CUR);
+  if (position < 0) error = errno;
+  return static_cast<std::int64_t>(position);
+}
+
+bool ReserveSpace(std::FILE* stream, std::int64_t size, int& error) {
+  const std::int64_t now = SizeOfStream(stream, error);
+  if (now < 0) return false;
+  if (now >= size) return true;
+  // posix_fallocate gives its error as its result; where the file system has no such call, the
+  // C library writes the zeros.
+  error = posix_fallocate(fileno(stream), static_cast<off_t>(now), static_cast<off_t>(size - now));
+  return error == 0;
+}
+
 bool CutBack(std::FILE* stream, std::int64_t size, int& error) {
   std::fflush(stream);  // what the stream still buffers must not land after the cut
   const int descriptor = fileno(stream);

@@ -300,6 +300,23 @@ std::FILE* CreateScratchFile(int& error) {
 // The C runtime keeps its append mode to itself; cmd's >> opens at the end without it.
 bool AppendsOnly(std::FILE*) { return false; }
 
+std::int64_t PositionOfStream(std::FILE* stream, int& error) {
+  const __int64 position = _lseeki64(_fileno(stream), 0, SEEK_CUR);
+  if (position < 0) error = errno;
+  return position;
+}
+
+bool ReserveSpace(std::FILE* stream, std::int64_t size, int& error) {
+  const std::int64_t now = _filelengthi64(_fileno(stream));
+  if (now < 0) {
+    error = errno;
+    return false;
+  }
+  if (now >= size) return true;
+  error = _chsize_s(_fileno(stream), size);  // writes the zeros, so the storage is taken
+  return error == 0;
+}
+
 bool CutBack(std::FILE* stream, std::int64_t size, int& error) {
   std::fflush(stream);
   const int descriptor = _fileno(stream);
