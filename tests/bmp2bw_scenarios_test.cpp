@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -265,6 +267,26 @@ bool WaitForGrowth(const std::string& path, std::size_t size) {
     std::error_code error;
     const auto now = fs::file_size(path, error);
     if (!error && now > size) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The most memory the running process has held so far (VmHWM), in KiB; 0 when not to be read.
+long HighWaterKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// True once the FIFO read at descriptor is full, within ten seconds: its writer waits.
+bool WaitForFullFifo(int descriptor) {
+  const int capacity = fcntl(descriptor, F_GETPIPE_SZ);
+  for (int tries = 0; tries < 1000; ++tries) {
+    int unread = 0;
+    if (ioctl(descriptor, FIONREAD, &unread) == 0 && unread >= capacity) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -1019,6 +1041,46 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
              {}, "");
          setup.run.standardOutput = in;
          setup.run.readWriteOutput = true;
+         return setup;
+       }},
+      {"a picture for a pipe costs at most 4 MiB more memory than one for a file",
+       [&] {
+         const std::string in = Write("large.bmp", Picture(3000, 2000));
+         mkfifo(File("out.fifo").c_str(), 0600);
+         mkfifo(File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({in, File("out.fifo")}, 0, "", {}, "");
+         setup.skip = kNoMemoryLimits;
+         setup.during = [this, in](Bmp2bwProcess& process) {
+           // The held picture's peak: bmp2bw waits with its first bytes in the full FIFO.
+           const int out = open(File("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+           EXPECT_TRUE(WaitForFullFifo(out)) << "the picture was never sent";
+           const long pipeKiB = HighWaterKiB(process.Pid());
+           fcntl(out, F_SETFL, 0);
+           char drain[1 << 16];
+           while (read(out, drain, sizeof drain) > 0) {
+           }
+           close(out);
+           const Bmp2bwResult result = process.Wait();
+           // A file's peak: every row but the last is converted, the input waits for its last
+           // byte.
+           Bmp2bwRun run;
+           run.arguments = {File("in.fifo"), File("large.out")};
+           Bmp2bwProcess toFile(run);
+           const Bytes picture = ReadFileBytes(in);
+           const int feed = OpenFifoWhenRead(File("in.fifo"));
+           EXPECT_EQ(write(feed, picture.data(), picture.size() - 1),
+                     static_cast<ssize_t>(picture.size() - 1));
+           std::this_thread::sleep_for(std::chrono::milliseconds(300));
+           const long fileKiB = HighWaterKiB(toFile.Pid());
+           EXPECT_EQ(write(feed, &picture.back(), 1), 1);
+           close(feed);
+           EXPECT_EQ(toFile.Wait().exitCode, 0);
+           fs::remove(File("large.out"));
+           EXPECT_GT(fileKiB, 0);
+           EXPECT_LE(pipeKiB, fileKiB + (4 << 10) + 512)
+               << "KiB at the peak to a pipe, " << fileKiB << " KiB to a file";
+           return result;
+         };
          return setup;
        }},
       {"SIGTERM under a 12000 KiB address-space limit cuts a >> log back to what it held",
