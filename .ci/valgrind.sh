@@ -20,7 +20,7 @@ for ((shard = 0; shard < shards; ++shard)); do
     "$build/tests/bwshade_tests" --gtest_brief=1 --gtest_filter='-NearestColourSearchTest.EveryColour*' >"$build/memcheck-tests-$shard.out" 2>&1 &
   pids+=($!)
 done
-for target in load_fuzzer header_query_fuzzer export_fuzzer variant_fuzzer rle_encoder_fuzzer; do
+for target in $(awk '!/^#/ && NF { print $1 }' fuzz/targets.txt); do
   "${memcheck[@]}" --log-file="$build/memcheck-$target.log" \
     "$build/fuzz/$target" fuzz/regressions fuzz/seeds tests/data/bmpsuite tests/data/variants \
     "fuzz/corpus/$target" \

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp2bw_references.h"
@@ -21,122 +23,176 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The module's steps, set one by one from OutputSteps' defaults (shade, 24 bits, nearest
+// colours, the plain file form).
+class Steps {
+ public:
+  Steps& NoShade() {
+    steps.shade = false;
+    return *this;
+  }
+  Steps& Fit(int longerSide) {
+    steps.fit = longerSide;
+    return *this;
+  }
+  Steps& Depth(int depth) {
+    steps.depth = depth;
+    return *this;
+  }
+  Steps& Grey() {
+    steps.grey = true;
+    return *this;
+  }
+  Steps& Dither(DitherMethod method) {
+    steps.method = method;
+    return *this;
+  }
+  Steps& V5Header() {
+    steps.save.v5Header = true;
+    return *this;
+  }
+  Steps& RunLength() {
+    steps.save.runLength = true;
+    return *this;
+  }
+  Steps& TopDown() {
+    steps.save.topDown = true;
+    return *this;
+  }
+  Steps& Rgb555() {
+    steps.save.rgb555 = true;
+    return *this;
+  }
+  const OutputSteps& Made() const { return steps; }
+
+ private:
+  OutputSteps steps;
+};
+
+// bmp2bw's options and the module's steps that must give its bytes.
 struct Form {
   std::vector<std::string> options;
   OutputSteps steps;
 };
 
-BmpSaveOptions Saved(bool v5Header, bool runLength, bool topDown, bool rgb555) {
-  BmpSaveOptions options;
-  options.v5Header = v5Header;
-  options.runLength = runLength;
-  options.topDown = topDown;
-  options.rgb555 = rgb555;
-  return options;
+Form Options(std::vector<std::string> options, const Steps& steps) {
+  return {std::move(options), steps.Made()};
+}
+
+void PrintTo(const Form& form, std::ostream* out) {
+  for (const std::string& option : form.options) *out << option << " ";
+}
+
+// The options as a test name: "--no-shade --depth 1" is no_shade_depth_1.
+std::string FormName(const testing::TestParamInfo<Form>& info) {
+  std::string name;
+  for (const std::string& option : info.param.options) {
+    for (const char c : option) {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        name += c;
+      } else if (!name.empty() && name.back() != '_') {
+        name += '_';
+      }
+    }
+    if (!name.empty() && name.back() != '_') name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
 }
 
 std::vector<Form> Forms() {
-  const BmpSaveOptions plain;
-  const BmpSaveOptions v5 = Saved(true, false, false, false);
-  const BmpSaveOptions rle = Saved(false, true, false, false);
-  const BmpSaveOptions topDown = Saved(false, false, true, false);
   using M = DitherMethod;
   return {
-      {{"--no-shade", "--depth", "1"}, {false, 0, false, 1, false, M::kFloydSteinberg, plain}},
-      {{"--no-shade", "--depth", "1", "--dither", "atkinson"},
-       {false, 0, false, 1, false, M::kAtkinson, plain}},
-      {{"--no-shade", "--depth", "1", "--dither=bayer", "--top-down"},
-       {false, 0, false, 1, false, M::kBayer8, topDown}},
-      {{"--no-shade", "--depth", "1", "--dither", "none"},
-       {false, 0, false, 1, false, M::kNearest, plain}},
-      {{"--no-shade", "--depth", "4", "--grey", "--top-down"},
-       {false, 0, false, 4, true, M::kFloydSteinberg, topDown}},
-      {{"--no-shade", "--depth", "4", "--dither", "bayer", "--rle"},
-       {false, 0, false, 4, false, M::kBayer8, rle}},
-      {{"--no-shade", "--depth", "8", "--dither", "atkinson", "--v5"},
-       {false, 0, false, 8, false, M::kAtkinson, v5}},
-      {{"--no-shade", "--depth", "8", "--grey", "--rle"},
-       {false, 0, false, 8, true, M::kFloydSteinberg, rle}},
-      {{"--no-shade", "--depth", "8", "--dither", "none", "--top-down"},
-       {false, 0, false, 8, false, M::kNearest, topDown}},
-      {{"--no-shade", "--depth", "16", "--555"},
-       {false, 0, false, 16, false, M::kNearest, Saved(false, false, false, true)}},
-      {{"--no-shade", "--depth", "32", "--v5", "--top-down"},
-       {false, 0, false, 32, false, M::kNearest, Saved(true, false, true, false)}},
-      {{"--depth", "1"}, {false, 0, true, 1, false, M::kFloydSteinberg, plain}},
-      {{"--depth", "8", "--dither", "bayer", "--top-down"},
-       {false, 0, true, 8, false, M::kBayer8, topDown}},
-      {{"--depth", "16", "--v5"}, {false, 0, true, 16, false, M::kNearest, v5}},
-      {{"--no-shade", "--fit", "40", "--depth", "1"},
-       {false, 40, false, 1, false, M::kFloydSteinberg, plain}},
-      {{"--no-shade", "--fit", "17", "--depth", "8", "--dither", "atkinson", "--top-down"},
-       {false, 17, false, 8, false, M::kAtkinson, topDown}},
-      {{"--fit", "64", "--depth", "4", "--rle"},
-       {false, 64, true, 4, false, M::kFloydSteinberg, rle}},
-      {{"--fit", "30"}, {false, 30, true, 24, false, M::kNearest, plain}},
+      Options({"--no-shade", "--depth", "1"},
+              Steps().NoShade().Depth(1).Dither(M::kFloydSteinberg)),
+      Options({"--no-shade", "--depth", "1", "--dither", "atkinson"},
+              Steps().NoShade().Depth(1).Dither(M::kAtkinson)),
+      Options({"--no-shade", "--depth", "1", "--dither=bayer", "--top-down"},
+              Steps().NoShade().Depth(1).Dither(M::kBayer8).TopDown()),
+      Options({"--no-shade", "--depth", "1", "--dither", "none"},
+              Steps().NoShade().Depth(1).Dither(M::kNearest)),
+      Options({"--no-shade", "--depth", "4", "--grey", "--top-down"},
+              Steps().NoShade().Depth(4).Grey().Dither(M::kFloydSteinberg).TopDown()),
+      Options({"--no-shade", "--depth", "4", "--dither", "bayer", "--rle"},
+              Steps().NoShade().Depth(4).Dither(M::kBayer8).RunLength()),
+      Options({"--no-shade", "--depth", "8", "--dither", "atkinson", "--v5"},
+              Steps().NoShade().Depth(8).Dither(M::kAtkinson).V5Header()),
+      Options({"--no-shade", "--depth", "8", "--grey", "--rle"},
+              Steps().NoShade().Depth(8).Grey().Dither(M::kFloydSteinberg).RunLength()),
+      Options({"--no-shade", "--depth", "8", "--dither", "none", "--top-down"},
+              Steps().NoShade().Depth(8).Dither(M::kNearest).TopDown()),
+      Options({"--no-shade", "--depth", "16", "--555"},
+              Steps().NoShade().Depth(16).Dither(M::kNearest).Rgb555()),
+      Options({"--no-shade", "--depth", "32", "--v5", "--top-down"},
+              Steps().NoShade().Depth(32).Dither(M::kNearest).V5Header().TopDown()),
+      Options({"--depth", "1"}, Steps().Depth(1).Dither(M::kFloydSteinberg)),
+      Options({"--depth", "8", "--dither", "bayer", "--top-down"},
+              Steps().Depth(8).Dither(M::kBayer8).TopDown()),
+      Options({"--depth", "16", "--v5"}, Steps().Depth(16).Dither(M::kNearest).V5Header()),
+      Options({"--no-shade", "--fit", "40", "--depth", "1"},
+              Steps().NoShade().Fit(40).Depth(1).Dither(M::kFloydSteinberg)),
+      Options({"--no-shade", "--fit", "17", "--depth", "8", "--dither", "atkinson", "--top-down"},
+              Steps().NoShade().Fit(17).Depth(8).Dither(M::kAtkinson).TopDown()),
+      Options({"--fit", "64", "--depth", "4", "--rle"},
+              Steps().Fit(64).Depth(4).Dither(M::kFloydSteinberg).RunLength()),
+      Options({"--fit", "30"}, Steps().Fit(30).Dither(M::kNearest)),
   };
 }
 
-std::string Joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) text += word + " ";
-  return text;
-}
+class Bmp2bwFormsTest : public testing::TestWithParam<Form> {};
 
-TEST(Bmp2bwFormsTest, EveryFormIsTheModulesStepsForEveryFile) {
+TEST_P(Bmp2bwFormsTest, IsTheModulesStepsForEveryFile) {
   for (const char* folder : {"bmpsuite/g", "bmpsuite/q", "bmpsuite/b", "variants"}) {
+    SCOPED_TRACE(folder);
     std::vector<std::string> inputs;
     for (const auto& entry : fs::directory_iterator(DataFile(folder))) {
       if (entry.path().extension() == ".bmp") inputs.push_back(entry.path().string());
     }
     std::sort(inputs.begin(), inputs.end());
     ASSERT_FALSE(inputs.empty());
-    for (const Form& form : Forms()) {
-      SCOPED_TRACE(std::string(folder) + ": " + Joined(form.options));
-      ScratchDirectory out;
-      Bmp2bwRun run;
-      run.arguments = form.options;
-      run.arguments.insert(run.arguments.end(), {"-q", "-o", out.Path()});
-      run.arguments.insert(run.arguments.end(), inputs.begin(), inputs.end());
-      const Bmp2bwResult result = RunBmp2bw(run);
-      bool allConverted = true;
-      for (const std::string& input : inputs) {
-        const std::string name = fs::path(input).filename().string();
-        const Bytes expected = WholeImageOutput(ReadFileBytes(input), form.steps);
-        allConverted = allConverted && !expected.empty();
-        ASSERT_EQ(FileExists(out.File(name)), !expected.empty()) << name << "\n" << result.err;
-        if (!expected.empty()) {
-          EXPECT_TRUE(ReadFileBytes(out.File(name)) == expected) << name;
-        }
+    ScratchDirectory out;
+    Bmp2bwRun run;
+    run.arguments = GetParam().options;
+    run.arguments.insert(run.arguments.end(), {"-q", "-o", out.Path()});
+    run.arguments.insert(run.arguments.end(), inputs.begin(), inputs.end());
+    const Bmp2bwResult result = RunBmp2bw(run);
+    bool allConverted = true;
+    for (const std::string& input : inputs) {
+      const std::string name = fs::path(input).filename().string();
+      const Bytes expected = WholeImageOutput(ReadFileBytes(input), GetParam().steps);
+      allConverted = allConverted && !expected.empty();
+      ASSERT_EQ(FileExists(out.File(name)), !expected.empty()) << name << "\n" << result.err;
+      if (!expected.empty()) {
+        EXPECT_TRUE(ReadFileBytes(out.File(name)) == expected) << name;
       }
-      EXPECT_EQ(result.exitCode, allConverted ? 0 : 1) << result.err;
     }
+    EXPECT_EQ(result.exitCode, allConverted ? 0 : 1) << result.err;
   }
 }
 
-TEST(Bmp2bwFormsTest, KeptPartialPicturesAreFormedAsTheLoadLeavesThem) {
+TEST_P(Bmp2bwFormsTest, FormsKeptPartialPicturesAsTheLoadLeavesThem) {
   const Bytes whole = ReadFileBytes(DataFile("bmpsuite/g/rgb24.bmp"));
   const Bytes cut(whole.begin(), whole.begin() + 20000);
   Bytes topDown = cut;
   Put32(topDown, 22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(Get32(cut, 22))));
   ScratchDirectory work;
-  for (const Form& form : Forms()) {
-    for (const Bytes* input : std::vector<const Bytes*>{&cut, &topDown}) {
-      SCOPED_TRACE(Joined(form.options) + (input == &cut ? " bottom-up" : " top-down"));
-      const std::string in = work.Write("in.bmp", *input);
-      std::vector<std::string> arguments = form.options;
-      arguments.insert(arguments.end(), {"--keep-partial", in, work.File("out.bmp")});
-      const Bmp2bwResult result = RunBmp2bw(arguments);
-      EXPECT_EQ(result.exitCode, 0) << result.err;
-      EXPECT_NE(result.err.find("picture cut short"), std::string::npos) << result.err;
-      OutputSteps steps = form.steps;
-      steps.keepPartial = true;
-      const Bytes expected = WholeImageOutput(*input, steps);
-      ASSERT_FALSE(expected.empty());
-      EXPECT_TRUE(ReadFileBytes(work.File("out.bmp")) == expected);
-    }
+  for (const Bytes* input : std::vector<const Bytes*>{&cut, &topDown}) {
+    SCOPED_TRACE(input == &cut ? "bottom-up" : "top-down");
+    const std::string in = work.Write("in.bmp", *input);
+    std::vector<std::string> arguments = GetParam().options;
+    arguments.insert(arguments.end(), {"--keep-partial", in, work.File("out.bmp")});
+    const Bmp2bwResult result = RunBmp2bw(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("picture cut short"), std::string::npos) << result.err;
+    OutputSteps steps = GetParam().steps;
+    steps.keepPartial = true;
+    const Bytes expected = WholeImageOutput(*input, steps);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(ReadFileBytes(work.File("out.bmp")) == expected);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(OutputChoices, Bmp2bwFormsTest, testing::ValuesIn(Forms()), FormName);
 
 }  // namespace
 }  // namespace bwshade::test

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <set>
 #include <thread>
@@ -427,48 +427,73 @@ TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
   Check(batch);
 }
 
-TEST_F(Bmp2bwScenarioTest, Scenarios) {
-  const Bytes converted = ExportOutput(kInput);
-  const Bytes oldConverted = ExportOutput(kOld);
-  ASSERT_FALSE(converted.empty());
-  const std::size_t headerAndOneRow = 54 + 900;
-  struct Case {
-    std::string name;
-    std::function<Scenario()> make;
-  };
-  std::vector<Case> cases = {
+// The bytes bmp2bw writes for kInput and kOld, made once.
+const Bytes& Converted() {
+  static const Bytes bytes = ExportOutput(kInput);
+  return bytes;
+}
+const Bytes& OldConverted() {
+  static const Bytes bytes = ExportOutput(kOld);
+  return bytes;
+}
+constexpr std::size_t kHeaderAndOneRow = 54 + 900;
+
+// One scenario: its files made in the work directory, and what the run must leave there.
+struct ScenarioCase {
+  std::string name;
+  std::function<Scenario(const ScratchDirectory& work)> make;
+};
+
+void PrintTo(const ScenarioCase& c, std::ostream* out) { *out << c.name; }
+
+// The case's name as a test name: its words joined by underscores.
+std::string CaseName(const testing::TestParamInfo<ScenarioCase>& info) {
+  std::string name;
+  for (const char c : info.param.name) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+std::vector<ScenarioCase> ScenarioCases() {
+  std::vector<ScenarioCase> cases = {
       {"same file by path",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         return Runs({in, in}, 0, "", {{"in.bmp", converted}}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         return Runs({in, in}, 0, "", {{"in.bmp", Converted()}}, "");
        }},
       {"same file through a symbolic link, which stays a link",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         fs::create_symlink("in.bmp", File("link.bmp"));
-         return Runs({in, File("link.bmp")}, 0, "", {{"in.bmp", converted}}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         fs::create_symlink("in.bmp", work.File("link.bmp"));
+         return Runs({in, work.File("link.bmp")}, 0, "", {{"in.bmp", Converted()}}, "");
        }},
       {"same file through a hard link: the output name gets a new file, the other keeps the old",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         fs::create_hard_link(in, File("hard.bmp"));
-         return Runs({in, File("hard.bmp")}, 0, "", {{"hard.bmp", converted}}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         fs::create_hard_link(in, work.File("hard.bmp"));
+         return Runs({in, work.File("hard.bmp")}, 0, "", {{"hard.bmp", Converted()}}, "");
        }},
       {"a 3000 x 2000 picture converts in place in 16000 KiB of address space",
-       [&] {
+       [](const ScratchDirectory& work) {
          const Bytes large = Picture(3000, 2000);
-         const std::string in = Write("in.bmp", large);
+         const std::string in = work.Write("in.bmp", large);
          Scenario setup = Runs({in, in}, 0, "", {{"in.bmp", ExportOutput(large)}}, "");
          setup.run.addressSpace = 16000u << 10;
          setup.skip = kNoMemoryLimits;
          return setup;
        }},
       {"too little memory for the rows leaves the input as it was",
-       [&] {
+       [](const ScratchDirectory& work) {
          BmpFields wide;
          wide.biWidth = 60000000;
          wide.biHeight = 4;
-         const std::string in = Write("wide.bmp", BuildBmp(wide));
+         const std::string in = work.Write("wide.bmp", BuildBmp(wide));
          // The reader's rows grow only as data arrives, so the shortage shows at the export's
          // own row buffer, as an output that could not be made.
          Scenario setup =
@@ -478,129 +503,131 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"a file size limit keeps the old output",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Write("out.bmp", kOld);
-         Scenario setup = Runs({in, File("out.bmp")}, 1,
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("out.bmp", kOld);
+         Scenario setup = Runs({in, work.File("out.bmp")}, 1,
                                "out.bmp: could not be written: File too large", {}, "");
          setup.run.fileSize = 100000;
          return setup;
        }},
       {"pixel data cut short is refused and the old output kept",
-       [&] {
-         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
-         Write("out.bmp", kOld);
-         return Runs({in, File("out.bmp")}, 1, "cut.bmp: picture cut short: 1 of 200 rows present",
-                     {}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("cut.bmp", Prefix(kInput, kHeaderAndOneRow + 10));
+         work.Write("out.bmp", kOld);
+         return Runs({in, work.File("out.bmp")}, 1,
+                     "cut.bmp: picture cut short: 1 of 200 rows present", {}, "");
        }},
       {"pixel data cut short is converted as the export converts it with --keep-partial",
-       [&] {
-         const Bytes cut = Prefix(kInput, headerAndOneRow + 10);
-         const std::string in = Write("cut.bmp", cut);
-         return Runs({"--keep-partial", in, File("out.bmp")}, 0, "1 of 200 rows present",
+       [](const ScratchDirectory& work) {
+         const Bytes cut = Prefix(kInput, kHeaderAndOneRow + 10);
+         const std::string in = work.Write("cut.bmp", cut);
+         return Runs({"--keep-partial", in, work.File("out.bmp")}, 0, "1 of 200 rows present",
                      {{"out.bmp", ExportOutput(cut)}}, "");
        }},
       {"headers that declare a huge picture over no pixel data write nothing",
-       [&] {
+       [](const ScratchDirectory& work) {
          BmpFields huge;
          huge.biWidth = 16384;
          huge.biHeight = 16384;
-         const std::string in = Write("huge.bmp", BuildBmp(huge));
-         return Runs({in, File("out.bmp")}, 1,
+         const std::string in = work.Write("huge.bmp", BuildBmp(huge));
+         return Runs({in, work.File("out.bmp")}, 1,
                      "huge.bmp: picture cut short: 0 of 16384 rows present", {}, "");
        }},
       {"a load the export would turn into its one-pixel file is an error",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         const std::string text = Write("text.bmp", {'h', 'i'});
-         Write("out.bmp", kOld);
-         return Runs({text, File("out.bmp")}, 1, "text.bmp: ", {}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         const std::string text = work.Write("text.bmp", {'h', 'i'});
+         work.Write("out.bmp", kOld);
+         return Runs({text, work.File("out.bmp")}, 1, "text.bmp: ", {}, "");
        }},
       {"standard input to standard output",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
          Scenario setup =
-             Runs({"-", "-"}, 0, "", {}, std::string(converted.begin(), converted.end()));
+             Runs({"-", "-"}, 0, "", {}, std::string(Converted().begin(), Converted().end()));
          setup.run.standardInput = in;
          return setup;
        }},
       {"a cut-short standard input sends nothing to standard output",
-       [&] {
-         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow));
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("cut.bmp", Prefix(kInput, kHeaderAndOneRow));
          Scenario setup = Runs({"-", "-"}, 1, "-: picture cut short", {}, "");
          setup.run.standardInput = in;
          return setup;
        }},
       {"standard output on a terminal is refused",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
          Scenario setup = Runs({in, "-"}, 2, "standard output is a terminal", {}, "");
          setup.run.terminalOutput = true;
          return setup;
        }},
       {"a FIFO as input and a FIFO as output",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         mkfifo(File("in.fifo").c_str(), 0600);
-         mkfifo(File("out.fifo").c_str(), 0600);
-         Scenario setup = Runs({File("in.fifo"), File("out.fifo")}, 0, "", {}, "");
-         setup.during = [this, in, converted](Bmp2bwProcess& process) {
-           std::thread feeder([&] { Write("in.fifo", kInput); });
-           const Bytes out = ReadFileBytes(File("out.fifo"));
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         mkfifo(work.File("in.fifo").c_str(), 0600);
+         mkfifo(work.File("out.fifo").c_str(), 0600);
+         Scenario setup = Runs({work.File("in.fifo"), work.File("out.fifo")}, 0, "", {}, "");
+         setup.during = [&work, in](Bmp2bwProcess& process) {
+           std::thread feeder([&] { work.Write("in.fifo", kInput); });
+           const Bytes out = ReadFileBytes(work.File("out.fifo"));
            feeder.join();
-           EXPECT_TRUE(out == converted) << "the FIFO gave " << out.size() << " bytes";
+           EXPECT_TRUE(out == Converted()) << "the FIFO gave " << out.size() << " bytes";
            return process.Wait();
          };
          return setup;
        }},
       {"--skip-existing writes into a FIFO, which it never reads",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         mkfifo(File("out.fifo").c_str(), 0600);
-         Scenario setup = Runs({"--skip-existing", in, File("out.fifo")}, 0, "", {}, "");
-         setup.during = [this, converted](Bmp2bwProcess& process) {
-           const Bytes out = ReadFileBytes(File("out.fifo"));
-           EXPECT_TRUE(out == converted) << "the FIFO gave " << out.size() << " bytes";
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         mkfifo(work.File("out.fifo").c_str(), 0600);
+         Scenario setup = Runs({"--skip-existing", in, work.File("out.fifo")}, 0, "", {}, "");
+         setup.during = [&work](Bmp2bwProcess& process) {
+           const Bytes out = ReadFileBytes(work.File("out.fifo"));
+           EXPECT_TRUE(out == Converted()) << "the FIFO gave " << out.size() << " bytes";
            return process.Wait();
          };
          return setup;
        }},
       {"RLE data that ends before its end-of-bitmap escape is cut short",
-       [&] {
-         const std::string in = Write("cut.bmp", Rle8Picture(2, false));
-         Write("out.bmp", kOld);
-         return Runs({in, File("out.bmp")}, 1, "cut.bmp: picture cut short: 2 of 3 rows present",
-                     {}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("cut.bmp", Rle8Picture(2, false));
+         work.Write("out.bmp", kOld);
+         return Runs({in, work.File("out.bmp")}, 1,
+                     "cut.bmp: picture cut short: 2 of 3 rows present", {}, "");
        }},
       {"an early end-of-bitmap escape is a whole picture",
-       [&] {
+       [](const ScratchDirectory& work) {
          const Bytes early = Rle8Picture(1, true);
-         const std::string in = Write("early.bmp", early);
-         return Runs({in, File("out.bmp")}, 0, "", {{"out.bmp", WholeImageOutput(early)}}, "");
+         const std::string in = work.Write("early.bmp", early);
+         return Runs({in, work.File("out.bmp")}, 0, "", {{"out.bmp", WholeImageOutput(early)}}, "");
        }},
       {"a top-down picture converts as the whole-image path converts it",
-       [&] {
+       [](const ScratchDirectory& work) {
          Bytes topDown = kInput;
          Put32(topDown, 22, static_cast<std::uint32_t>(-200));
-         const std::string in = Write("topdown.bmp", topDown);
-         return Runs({in, File("out.bmp")}, 0, "", {{"out.bmp", WholeImageOutput(topDown)}}, "");
+         const std::string in = work.Write("topdown.bmp", topDown);
+         return Runs({in, work.File("out.bmp")}, 0, "", {{"out.bmp", WholeImageOutput(topDown)}},
+                     "");
        }},
       {"SIGTERM in the middle of a write keeps the old output and leaves nothing behind",
-       [&] { return SignalledMidWrite(work, SIGTERM); }},
+       [](const ScratchDirectory& work) { return SignalledMidWrite(work, SIGTERM); }},
       {"SIGINT during a batch of two at a time removes both unfinished outputs",
-       [&] {
-         fs::create_directory(File("out"));
-         Write("out/a.fifo", kOld);
-         mkfifo(File("a.fifo").c_str(), 0600);
-         mkfifo(File("b.fifo").c_str(), 0600);
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         work.Write("out/a.fifo", kOld);
+         mkfifo(work.File("a.fifo").c_str(), 0600);
+         mkfifo(work.File("b.fifo").c_str(), 0600);
          Scenario setup =
-             Runs({"-j", "2", "-o", File("out"), File("a.fifo"), File("b.fifo")}, -1, "", {}, "");
+             Runs({"-j", "2", "-o", work.File("out"), work.File("a.fifo"), work.File("b.fifo")}, -1,
+                  "", {}, "");
          setup.expected.signal = SIGINT;
-         setup.during = [this](Bmp2bwProcess& process) {
+         setup.during = [&work](Bmp2bwProcess& process) {
            signal(SIGPIPE, SIG_IGN);
-           const int a = FeedHalf(File("a.fifo"), kInput);
-           const int b = FeedHalf(File("b.fifo"), kInput);
-           EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), File("out"), 2))
+           const int a = FeedHalf(work.File("a.fifo"), kInput);
+           const int b = FeedHalf(work.File("b.fifo"), kInput);
+           EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), work.File("out"), 2))
                << "the two outputs were not being written";
            kill(process.Pid(), SIGINT);
            const Bmp2bwResult result = process.Wait();
@@ -612,49 +639,50 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"-o refuses an output that would replace its input",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
          return Runs({"-o", work.Path(), in}, 1, "would replace the input", {}, "");
        }},
       {"-o with --in-place converts its inputs in place",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         return Runs({"--in-place", "-o", work.Path(), in}, 0, "", {{"in.bmp", converted}}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         return Runs({"--in-place", "-o", work.Path(), in}, 0, "", {{"in.bmp", Converted()}}, "");
        }},
       {"--skip-existing leaves an existing output and converts a missing one",
-       [&] {
-         fs::create_directory(File("in"));
-         fs::create_directory(File("out"));
-         const std::string a = Write("in/a.bmp", kInput);
-         const std::string b = Write("in/b.bmp", kInput);
-         Write("out/a.bmp", oldConverted);
-         return Runs({"--skip-existing", "-o", File("out"), a, b}, 0, "",
-                     {{"out/b.bmp", converted}}, "");
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("in"));
+         fs::create_directory(work.File("out"));
+         const std::string a = work.Write("in/a.bmp", kInput);
+         const std::string b = work.Write("in/b.bmp", kInput);
+         work.Write("out/a.bmp", OldConverted());
+         return Runs({"--skip-existing", "-o", work.File("out"), a, b}, 0, "",
+                     {{"out/b.bmp", Converted()}}, "");
        }},
       {"/dev/stdout opened to append appends the picture",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Write("app.log", kPrefix);
-         Scenario setup = Runs({in, "/dev/stdout"}, 0, "", {{"app.log", kPrefix + converted}}, "");
-         setup.run.standardOutput = File("app.log");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("app.log", kPrefix);
+         Scenario setup =
+             Runs({in, "/dev/stdout"}, 0, "", {{"app.log", kPrefix + Converted()}}, "");
+         setup.run.standardOutput = work.File("app.log");
          setup.run.appendOutput = true;
          return setup;
        }},
       {"run-length rows to /dev/stdout opened to append are refused, the file as it was",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Write("app.log", kPrefix);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("app.log", kPrefix);
          Scenario setup =
              Runs({"--depth", "8", "--rle", in, "/dev/stdout"}, 1,
                   "/dev/stdout: opened to append, it cannot take run-length rows", {}, "");
-         setup.run.standardOutput = File("app.log");
+         setup.run.standardOutput = work.File("app.log");
          setup.run.appendOutput = true;
          return setup;
        }},
       {"--top-down to /dev/stdout opened to append holds the rows and appends the picture",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Write("app.log", kPrefix);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("app.log", kPrefix);
          OutputSteps steps;
          steps.depth = 4;
          steps.method = DitherMethod::kBayer8;
@@ -662,72 +690,72 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          Scenario setup =
              Runs({"--depth", "4", "--dither", "bayer", "--top-down", in, "/dev/stdout"}, 0, "",
                   {{"app.log", kPrefix + WholeImageOutput(kInput, steps)}}, "");
-         setup.run.standardOutput = File("app.log");
+         setup.run.standardOutput = work.File("app.log");
          setup.run.appendOutput = true;
          return setup;
        }},
       {"a failed conversion to /dev/stdout opened to append leaves what the file held",
-       [&] {
-         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
-         Write("app.log", kPrefix);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("cut.bmp", Prefix(kInput, kHeaderAndOneRow + 10));
+         work.Write("app.log", kPrefix);
          Scenario setup = Runs({in, "/dev/stdout"}, 1, "cut.bmp: picture cut short", {}, "");
-         setup.run.standardOutput = File("app.log");
+         setup.run.standardOutput = work.File("app.log");
          setup.run.appendOutput = true;
          return setup;
        }},
       {"/dev/stdout and /proc/self/fd/1 as a pipe get the picture",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Scenario setup = Runs({in, "/proc/self/fd/1"}, 0, "", {}, AsText(converted));
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         Scenario setup = Runs({in, "/proc/self/fd/1"}, 0, "", {}, AsText(Converted()));
          setup.run.pipedOutput = true;
-         setup.during = [in, converted](Bmp2bwProcess& process) {
+         setup.during = [in](Bmp2bwProcess& process) {
            Bmp2bwRun other;
            other.arguments = {in, "/dev/stdout"};
            other.pipedOutput = true;
            const Bmp2bwResult result = RunBmp2bw(other);
            EXPECT_EQ(result.exitCode, 0) << result.err;
-           EXPECT_TRUE(result.out == AsText(converted)) << "the pipe gave " << result.out.size();
+           EXPECT_TRUE(result.out == AsText(Converted())) << "the pipe gave " << result.out.size();
            return process.Wait();
          };
          return setup;
        }},
       {"--skip-existing converts over an empty and a cut-short file and fails on a folder",
-       [&] {
-         fs::create_directory(File("out"));
-         std::vector<std::string> arguments = {"--skip-existing", "-o", File("out")};
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         std::vector<std::string> arguments = {"--skip-existing", "-o", work.File("out")};
          for (const char* name : {"empty.bmp", "cut.bmp", "folder.bmp"}) {
-           arguments.push_back(Write(name, kInput));
+           arguments.push_back(work.Write(name, kInput));
          }
-         Write("out/empty.bmp", {});
-         Write("out/cut.bmp", Prefix(oldConverted, oldConverted.size() - 1));
-         fs::create_directory(File("out/folder.bmp"));
+         work.Write("out/empty.bmp", {});
+         work.Write("out/cut.bmp", Prefix(OldConverted(), OldConverted().size() - 1));
+         fs::create_directory(work.File("out/folder.bmp"));
          return Runs(arguments, 1, "out/folder.bmp: could not be written: Is a directory",
-                     {{"out/empty.bmp", converted}, {"out/cut.bmp", converted}}, "");
+                     {{"out/empty.bmp", Converted()}, {"out/cut.bmp", Converted()}}, "");
        }},
       {"a top-down picture through a pipe converts as the whole-image path converts it",
-       [&] {
+       [](const ScratchDirectory& work) {
          Bytes topDown = kInput;
          Put32(topDown, 22, static_cast<std::uint32_t>(-200));
-         const std::string in = Write("topdown.bmp", topDown);
+         const std::string in = work.Write("topdown.bmp", topDown);
          Scenario setup = Runs({in, "-"}, 0, "", {}, AsText(WholeImageOutput(topDown)));
          setup.run.pipedOutput = true;
          return setup;
        }},
       {"a 66-byte top-down file declaring 16384 x 16384 pixels costs little memory",
-       [&] {
-         const std::string in = Write("huge.bmp", kHugeTopDown);
-         Scenario setup = Runs({in, File("out.bmp")}, 1,
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("huge.bmp", kHugeTopDown);
+         Scenario setup = Runs({in, work.File("out.bmp")}, 1,
                                "huge.bmp: picture cut short: 0 of 16384 rows present", {}, "");
          setup.mostKiB = 64 << 10;
          setup.skip = kNoMemoryLimits;
          return setup;
        }},
       {"eight such files at once with -j 8 cost little memory",
-       [&] {
-         fs::create_directory(File("out"));
-         std::vector<std::string> arguments = {"-j", "8", "-o", File("out")};
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         std::vector<std::string> arguments = {"-j", "8", "-o", work.File("out")};
          for (int i = 0; i < 8; ++i) {
-           arguments.push_back(Write("huge" + std::to_string(i) + ".bmp", kHugeTopDown));
+           arguments.push_back(work.Write("huge" + std::to_string(i) + ".bmp", kHugeTopDown));
          }
          Scenario setup = Runs(arguments, 1, "huge7.bmp: picture cut short", {}, "");
          setup.mostKiB = 64 << 10;
@@ -735,43 +763,43 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"--max-pixels refuses a larger picture before reading it",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         return Runs({"--max-pixels=59999", in, File("out.bmp")}, 1,
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         return Runs({"--max-pixels=59999", in, work.File("out.bmp")}, 1,
                      "in.bmp: picture of 300 x 200 pixels is larger than --max-pixels 59999", {},
                      "");
        }},
       {"--max-pixels converts a picture of as many pixels",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         return Runs({"--max-pixels", "60000", in, File("out.bmp")}, 0, "",
-                     {{"out.bmp", converted}}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         return Runs({"--max-pixels", "60000", in, work.File("out.bmp")}, 0, "",
+                     {{"out.bmp", Converted()}}, "");
        }},
       {"a 144 MB picture dithered to 1 bit through a pipe costs little memory",
-       [&] {
-         const std::string in = Write("wide.bmp", WhiteRle8Picture(8000, 6000));
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("wide.bmp", WhiteRle8Picture(8000, 6000));
          Scenario setup = Runs({"--no-shade", "--depth", "1", in, "-"}, 0, "", {}, "");
          setup.run.pipedOutput = true;
          setup.mostKiB = 64 << 10;
          setup.skip = kNoMemoryLimits;
          // Compared with the output to a file, which the corpus of forms checks against the
          // module: the whole picture in this process would count in the next run's peak.
-         setup.during = [this, in](Bmp2bwProcess& process) {
+         setup.during = [&work, in](Bmp2bwProcess& process) {
            Bmp2bwResult result = process.Wait();
            const Bmp2bwResult toFile =
-               RunBmp2bw({"--no-shade", "--depth", "1", in, File("wide.out")});
+               RunBmp2bw({"--no-shade", "--depth", "1", in, work.File("wide.out")});
            EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
-           EXPECT_TRUE(result.out == AsText(ReadFileBytes(File("wide.out"))))
+           EXPECT_TRUE(result.out == AsText(ReadFileBytes(work.File("wide.out"))))
                << "the pipe gave " << result.out.size() << " bytes";
-           fs::remove(File("wide.out"));
+           fs::remove(work.File("wide.out"));
            result.out.clear();
            return result;
          };
          return setup;
        }},
       {"a 144 MB picture through a pipe costs little memory",
-       [&] {
-         const std::string in = Write("wide.bmp", WhiteRle8Picture(8000, 6000));
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("wide.bmp", WhiteRle8Picture(8000, 6000));
          Scenario setup = Runs({in, "-"}, 0, "", {}, "");
          setup.run.pipedOutput = true;
          setup.mostKiB = 64 << 10;
@@ -788,9 +816,10 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"a -j 8 batch at 1 bit writes every picture dithered as the module dithers it",
-       [&] {
-         fs::create_directory(File("out"));
-         std::vector<std::string> arguments = {"-q", "-j", "8", "--depth", "1", "-o", File("out")};
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         std::vector<std::string> arguments = {
+             "-q", "-j", "8", "--depth", "1", "-o", work.File("out")};
          std::map<std::string, Bytes> written;
          OutputSteps steps;
          steps.depth = 1;
@@ -798,14 +827,14 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          for (int i = 0; i < 8; ++i) {
            const std::string name = "p" + std::to_string(i) + ".bmp";
            const Bytes picture = Picture(40 + i, 30 - i);
-           arguments.push_back(Write(name, picture));
+           arguments.push_back(work.Write(name, picture));
            written["out/" + name] = WholeImageOutput(picture, steps);
          }
          return Runs(arguments, 0, "", written, "");
        }},
       {"a pipe gets run-length rows, whose sizes are written into the headers at the end",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
          OutputSteps steps;
          steps.depth = 8;
          steps.method = DitherMethod::kFloydSteinberg;
@@ -816,10 +845,10 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"a top-down picture under error diffusion through a pipe is held and dithered bottom-up",
-       [&] {
+       [](const ScratchDirectory& work) {
          Bytes topDown = kInput;
          Put32(topDown, 22, static_cast<std::uint32_t>(-200));
-         const std::string in = Write("topdown.bmp", topDown);
+         const std::string in = work.Write("topdown.bmp", topDown);
          OutputSteps steps;
          steps.shade = false;
          steps.depth = 4;
@@ -832,71 +861,74 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"a form no reader takes is refused before anything is opened",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Write("out.bmp", oldConverted);
-         return Runs({"--depth", "4", "--rle", "--top-down", in, File("out.bmp")}, 2,
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("out.bmp", OldConverted());
+         return Runs({"--depth", "4", "--rle", "--top-down", in, work.File("out.bmp")}, 2,
                      "--rle and --top-down cannot be combined", {}, "");
        }},
       {"an output path of 4078 bytes is written, as short a name as it may be",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
          const std::size_t folderLength = 4078 - work.Path().size() - std::string("/o.bmp").size();
          std::string folder;
          while (folder.size() < folderLength) {
            const std::size_t rest = folderLength - folder.size() - 1;
            folder += std::string(rest > 255 ? 200 : rest, 'd') + "/";
-           fs::create_directory(File(folder));
+           fs::create_directory(work.File(folder));
          }
-         EXPECT_EQ(File(folder + "o.bmp").size(), 4078u);
-         return Runs({in, File(folder + "o.bmp")}, 0, "", {{folder + "o.bmp", converted}}, "");
+         EXPECT_EQ(work.File(folder + "o.bmp").size(), 4078u);
+         return Runs({in, work.File(folder + "o.bmp")}, 0, "", {{folder + "o.bmp", Converted()}},
+                     "");
        }},
       {"a newline and a byte that is no UTF-8 in a name are quoted on one line",
-       [&] {
-         return Runs({File("bad\nname\xff.bmp"), File("out.bmp")}, 1,
-                     "bmp2bw: $'" + File("bad\\nname\\xff.bmp") +
+       [](const ScratchDirectory& work) {
+         return Runs({work.File("bad\nname\xff.bmp"), work.File("out.bmp")}, 1,
+                     "bmp2bw: $'" + work.File("bad\\nname\\xff.bmp") +
                          "': cannot be opened: No such file or directory\n",
                      {}, "");
        }},
       {"--jobs=N and --output-dir=DIR",
-       [&] {
-         fs::create_directory(File("out"));
-         const std::string in = Write("in.bmp", kInput);
-         return Runs({"--jobs=4", "--output-dir=" + File("out"), in}, 0, "",
-                     {{"out/in.bmp", converted}}, "");
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         const std::string in = work.Write("in.bmp", kInput);
+         return Runs({"--jobs=4", "--output-dir=" + work.File("out"), in}, 0, "",
+                     {{"out/in.bmp", Converted()}}, "");
        }},
       {"clustered short options and an attached -o directory",
-       [&] {
-         fs::create_directory(File("out"));
-         const std::string in = Write("in.bmp", kInput);
-         return Runs({"-qj4", "-o" + File("out"), in}, 0, "", {{"out/in.bmp", converted}}, "");
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         const std::string in = work.Write("in.bmp", kInput);
+         return Runs({"-qj4", "-o" + work.File("out"), in}, 0, "", {{"out/in.bmp", Converted()}},
+                     "");
        }},
       {"a repeated -o is refused",
-       [&] {
-         fs::create_directory(File("out"));
-         fs::create_directory(File("other"));
-         const std::string in = Write("in.bmp", kInput);
-         return Runs({"-o", File("out"), "-o", File("other"), in}, 2,
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         fs::create_directory(work.File("other"));
+         const std::string in = work.Write("in.bmp", kInput);
+         return Runs({"-o", work.File("out"), "-o", work.File("other"), in}, 2,
                      "bmp2bw: option -o given more than once\n", {}, "");
        }},
       {"a folder as the last of several files gets a hint to use -o",
-       [&] {
-         fs::create_directory(File("out"));
-         const std::string a = Write("a.bmp", kInput);
-         const std::string b = Write("b.bmp", kInput);
-         return Runs(
-             {a, b, File("out")}, 2,
-             File("out") + " is a directory; to write the pictures into it, use -o " + File("out"),
-             {}, "");
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         const std::string a = work.Write("a.bmp", kInput);
+         const std::string b = work.Write("b.bmp", kInput);
+         return Runs({a, b, work.File("out")}, 2,
+                     work.File("out") + " is a directory; to write the pictures into it, use -o " +
+                         work.File("out"),
+                     {}, "");
        }},
       {"standard input on a terminal is refused",
-       [&] {
-         Scenario setup = Runs({"-", File("out.bmp")}, 2, "standard input is a terminal", {}, "");
+       [](const ScratchDirectory& work) {
+         Scenario setup =
+             Runs({"-", work.File("out.bmp")}, 2, "standard input is a terminal", {}, "");
          setup.run.terminalInput = true;
          return setup;
        }},
       {"--help that cannot be written fails",
-       [&] {
+       [](const ScratchDirectory&) {
          Scenario setup =
              Runs({"--help"}, 1, "bmp2bw: the help could not be written: No space left on device\n",
                   {}, "");
@@ -904,7 +936,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"--version that cannot be written fails",
-       [&] {
+       [](const ScratchDirectory&) {
          Scenario setup =
              Runs({"--version"}, 1,
                   "bmp2bw: the version could not be written: No space left on device\n", {}, "");
@@ -912,19 +944,19 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"an interrupted batch on a terminal says how far it got",
-       [&] {
-         fs::create_directory(File("out"));
-         const std::string a = Write("a.bmp", kInput);
-         const std::string b = Write("b.bmp", kInput);
-         mkfifo(File("c.fifo").c_str(), 0600);
-         Scenario setup = Runs({"-j", "1", "-o", File("out"), a, b, File("c.fifo")}, -1,
+       [](const ScratchDirectory& work) {
+         fs::create_directory(work.File("out"));
+         const std::string a = work.Write("a.bmp", kInput);
+         const std::string b = work.Write("b.bmp", kInput);
+         mkfifo(work.File("c.fifo").c_str(), 0600);
+         Scenario setup = Runs({"-j", "1", "-o", work.File("out"), a, b, work.File("c.fifo")}, -1,
                                "\r\x1b[Kbmp2bw: interrupted; 2 of 3 files converted before it\n",
-                               {{"out/a.bmp", converted}, {"out/b.bmp", converted}}, "");
+                               {{"out/a.bmp", Converted()}, {"out/b.bmp", Converted()}}, "");
          setup.expected.signal = SIGINT;
          setup.run.terminalErrors = true;
-         setup.during = [this](Bmp2bwProcess& process) {
+         setup.during = [&work](Bmp2bwProcess& process) {
            // The third input is opened once the first two are done.
-           const int fifo = OpenFifoWhenRead(File("c.fifo"));
+           const int fifo = OpenFifoWhenRead(work.File("c.fifo"));
            kill(process.Pid(), SIGINT);
            const Bmp2bwResult result = process.Wait();
            close(fifo);
@@ -933,14 +965,14 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"SIGKILL in the middle of a write leaves nothing behind",
-       [&] {
+       [](const ScratchDirectory& work) {
          Scenario setup = SignalledMidWrite(work, SIGKILL);
          setup.skip = UnnamedFilesUnavailable(work.Path());
          return setup;
        }},
       {"--skip-existing converts over an RLE8 file of 62 bytes that declares 300 x 200 pixels",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
          BmpFields empty;
          empty.biWidth = 300;
          empty.biHeight = 200;
@@ -951,13 +983,14 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          Bytes header = BuildBmp(empty);
          Put32(header, 46, 2);  // biClrUsed: the table's two entries
          EXPECT_EQ(header.size(), 62u);
-         Write("out.bmp", header);
-         return Runs({"--skip-existing", in, File("out.bmp")}, 0, "", {{"out.bmp", converted}}, "");
+         work.Write("out.bmp", header);
+         return Runs({"--skip-existing", in, work.File("out.bmp")}, 0, "",
+                     {{"out.bmp", Converted()}}, "");
        }},
       {"with /dev/stderr as the output the picture holds no warning",
-       [&] {
-         const Bytes cut = Prefix(kInput, headerAndOneRow + 10);
-         const std::string in = Write("cut.bmp", cut);
+       [](const ScratchDirectory& work) {
+         const Bytes cut = Prefix(kInput, kHeaderAndOneRow + 10);
+         const std::string in = work.Write("cut.bmp", cut);
          Scenario setup = Runs({"--keep-partial", in, "/dev/stderr"}, 0, "", {}, "");
          setup.during = [cut](Bmp2bwProcess& process) {
            Bmp2bwResult result = process.Wait();
@@ -969,59 +1002,59 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"a failed conversion to a file opened read-write (1<>) leaves every byte of it",
-       [&] {
-         const std::string in = Write("cut.bmp", Prefix(kInput, headerAndOneRow + 10));
-         Write("old.bmp", kOld + kPrefix);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("cut.bmp", Prefix(kInput, kHeaderAndOneRow + 10));
+         work.Write("old.bmp", kOld + kPrefix);
          Scenario setup = Runs({in, "/dev/stdout"}, 1, "cut.bmp: picture cut short", {}, "");
-         setup.run.standardOutput = File("old.bmp");
+         setup.run.standardOutput = work.File("old.bmp");
          setup.run.readWriteOutput = true;
          return setup;
        }},
       {"a conversion to a longer file opened read-write leaves the picture alone in it",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Write("old.bmp", Picture(400, 300));
-         Scenario setup = Runs({in, "/dev/stdout"}, 0, "", {{"old.bmp", converted}}, "");
-         setup.run.standardOutput = File("old.bmp");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("old.bmp", Picture(400, 300));
+         Scenario setup = Runs({in, "/dev/stdout"}, 0, "", {{"old.bmp", Converted()}}, "");
+         setup.run.standardOutput = work.File("old.bmp");
          setup.run.readWriteOutput = true;
          return setup;
        }},
       {"run-length rows to a shorter file opened read-write",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Write("old.bmp", kOld);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("old.bmp", kOld);
          OutputSteps steps;
          steps.depth = 8;
          steps.method = DitherMethod::kFloydSteinberg;
          steps.save.runLength = true;
          Scenario setup = Runs({"--depth", "8", "--rle", in, "/dev/stdout"}, 0, "",
                                {{"old.bmp", WholeImageOutput(kInput, steps)}}, "");
-         setup.run.standardOutput = File("old.bmp");
+         setup.run.standardOutput = work.File("old.bmp");
          setup.run.readWriteOutput = true;
          return setup;
        }},
       {"a file size limit with a file opened read-write leaves every byte of it",
-       [&] {
-         const std::string in = Write("in.bmp", kInput);
-         Write("old.bmp", kOld);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("old.bmp", kOld);
          Scenario setup = Runs({in, "/dev/stdout"}, 1,
                                "/dev/stdout: could not be written: File too large", {}, "");
-         setup.run.standardOutput = File("old.bmp");
+         setup.run.standardOutput = work.File("old.bmp");
          setup.run.readWriteOutput = true;
          setup.run.fileSize = 100000;
          return setup;
        }},
       {"SIGTERM during a conversion to a file opened read-write leaves every byte of it",
-       [&] {
-         Write("old.bmp", Picture(400, 300));
-         mkfifo(File("in.fifo").c_str(), 0600);
-         Scenario setup = Runs({File("in.fifo"), "/dev/stdout"}, -1, "", {}, "");
-         setup.run.standardOutput = File("old.bmp");
+       [](const ScratchDirectory& work) {
+         work.Write("old.bmp", Picture(400, 300));
+         mkfifo(work.File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({work.File("in.fifo"), "/dev/stdout"}, -1, "", {}, "");
+         setup.run.standardOutput = work.File("old.bmp");
          setup.run.readWriteOutput = true;
          setup.expected.signal = SIGTERM;
-         setup.during = [this](Bmp2bwProcess& process) {
+         setup.during = [&work](Bmp2bwProcess& process) {
            signal(SIGPIPE, SIG_IGN);
-           const int fifo = FeedHalf(File("in.fifo"), kInput);
+           const int fifo = FeedHalf(work.File("in.fifo"), kInput);
            // Half the rows are converted by now, wherever they go.
            std::this_thread::sleep_for(std::chrono::milliseconds(200));
            kill(process.Pid(), SIGTERM);
@@ -1033,8 +1066,8 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"the input itself as the output's descriptor is refused, the input as it was",
-       [&] {
-         const std::string in = Write("self.bmp", kInput);
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("self.bmp", kInput);
          Scenario setup = Runs(
              {in, "/dev/stdout"}, 1,
              "/dev/stdout: its descriptor is open on the input " + in + " itself; nothing written",
@@ -1044,15 +1077,15 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"a picture for a pipe costs at most 4 MiB more memory than one for a file",
-       [&] {
-         const std::string in = Write("large.bmp", Picture(3000, 2000));
-         mkfifo(File("out.fifo").c_str(), 0600);
-         mkfifo(File("in.fifo").c_str(), 0600);
-         Scenario setup = Runs({in, File("out.fifo")}, 0, "", {}, "");
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("large.bmp", Picture(3000, 2000));
+         mkfifo(work.File("out.fifo").c_str(), 0600);
+         mkfifo(work.File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({in, work.File("out.fifo")}, 0, "", {}, "");
          setup.skip = kNoMemoryLimits;
-         setup.during = [this, in](Bmp2bwProcess& process) {
+         setup.during = [&work, in](Bmp2bwProcess& process) {
            // The held picture's peak: bmp2bw waits with its first bytes in the full FIFO.
-           const int out = open(File("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+           const int out = open(work.File("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
            EXPECT_TRUE(WaitForFullFifo(out)) << "the picture was never sent";
            const long pipeKiB = HighWaterKiB(process.Pid());
            fcntl(out, F_SETFL, 0);
@@ -1064,10 +1097,10 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
            // A file's peak: every row but the last is converted, the input waits for its last
            // byte.
            Bmp2bwRun run;
-           run.arguments = {File("in.fifo"), File("large.out")};
+           run.arguments = {work.File("in.fifo"), work.File("large.out")};
            Bmp2bwProcess toFile(run);
            const Bytes picture = ReadFileBytes(in);
-           const int feed = OpenFifoWhenRead(File("in.fifo"));
+           const int feed = OpenFifoWhenRead(work.File("in.fifo"));
            EXPECT_EQ(write(feed, picture.data(), picture.size() - 1),
                      static_cast<ssize_t>(picture.size() - 1));
            std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -1075,7 +1108,7 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
            EXPECT_EQ(write(feed, &picture.back(), 1), 1);
            close(feed);
            EXPECT_EQ(toFile.Wait().exitCode, 0);
-           fs::remove(File("large.out"));
+           fs::remove(work.File("large.out"));
            EXPECT_GT(fileKiB, 0);
            EXPECT_LE(pipeKiB, fileKiB + (4 << 10) + 512)
                << "KiB at the peak to a pipe, " << fileKiB << " KiB to a file";
@@ -1084,19 +1117,20 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          return setup;
        }},
       {"SIGTERM under a 12000 KiB address-space limit cuts a >> log back to what it held",
-       [&] {
-         Write("app.log", kPrefix);
-         mkfifo(File("in.fifo").c_str(), 0600);
-         Scenario setup = Runs({File("in.fifo"), "/dev/stdout"}, -1, "", {}, "");
-         setup.run.standardOutput = File("app.log");
+       [](const ScratchDirectory& work) {
+         work.Write("app.log", kPrefix);
+         mkfifo(work.File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({work.File("in.fifo"), "/dev/stdout"}, -1, "", {}, "");
+         setup.run.standardOutput = work.File("app.log");
          setup.run.appendOutput = true;
          setup.run.addressSpace = 12000u << 10;
          setup.skip = kNoMemoryLimits;
          setup.expected.signal = SIGTERM;
-         setup.during = [this](Bmp2bwProcess& process) {
+         setup.during = [&work](Bmp2bwProcess& process) {
            signal(SIGPIPE, SIG_IGN);
-           const int fifo = FeedHalf(File("in.fifo"), kInput);
-           EXPECT_TRUE(WaitForGrowth(File("app.log"), kPrefix.size())) << "nothing was appended";
+           const int fifo = FeedHalf(work.File("in.fifo"), kInput);
+           EXPECT_TRUE(WaitForGrowth(work.File("app.log"), kPrefix.size()))
+               << "nothing was appended";
            kill(process.Pid(), SIGTERM);
            const Bmp2bwResult result = process.Wait();
            close(fifo);
@@ -1110,24 +1144,27 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
     for (int delay : {0, 2, 5, 10, 20, 40}) {
       cases.push_back({"signal " + std::to_string(signalNumber) + " after " +
                            std::to_string(delay) + " ms of a -j 8 batch leaves no temporary file",
-                       [&, signalNumber, delay] {
+                       [signalNumber, delay](const ScratchDirectory& work) {
                          return InterruptedBatch(work, signalNumber,
                                                  std::chrono::milliseconds(delay));
                        }});
     }
   }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(work.Path());
-    fs::create_directory(work.Path());
-    const Scenario setup = c.make();
-    if (!setup.skip.empty()) {
-      std::cout << "[ SKIPPED  ] " << c.name << ": " << setup.skip << "\n";
-      continue;
-    }
-    Check(setup);
-  }
+  return cases;
 }
+
+class Bmp2bwScenarioTableTest : public Bmp2bwScenarioTest,
+                                public testing::WithParamInterface<ScenarioCase> {};
+
+TEST_P(Bmp2bwScenarioTableTest, LeavesTheWorkDirectoryAsExpected) {
+  ASSERT_FALSE(Converted().empty());
+  const Scenario setup = GetParam().make(work);
+  if (!setup.skip.empty()) GTEST_SKIP() << setup.skip;
+  Check(setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Bmp2bwScenarioTableTest, testing::ValuesIn(ScenarioCases()),
+                         CaseName);
 
 // Threads of the running process, counted while its workers wait for their inputs: the main
 // thread, the one that takes interrupts, and the workers. Without -j there is a worker per

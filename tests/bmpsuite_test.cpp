@@ -26,9 +26,11 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
-#define STBI_NO_FAILURE_STRINGS
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
+#ifndef BWSHADE_STB_IMAGE_VERSION
+#define BWSHADE_STB_IMAGE_VERSION "stb_image"
+#endif
 #endif
 
 namespace bwshade {
@@ -145,7 +147,8 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;  // top row first, three bytes per pixel
-  bool Decoded() const { return !rgb.empty(); }
+  std::string refusal;            // why stb did not read the file: its version, the file, why
+  bool Decoded() const { return refusal.empty(); }
   const std::uint8_t* At(int x, int y) const {
     return &rgb[3 * static_cast<std::size_t>(y * width + x)];
   }
@@ -155,7 +158,11 @@ RgbImage DecodeWithStb(const std::string& path) {
   RgbImage image;
   int channels = 0;
   stbi_uc* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
-  if (pixels == nullptr) return image;
+  if (pixels == nullptr) {
+    image.refusal = std::string(BWSHADE_STB_IMAGE_VERSION) + " does not read " + path + ": " +
+                    stbi_failure_reason();
+    return image;
+  }
   image.rgb.assign(pixels, pixels + 3 * static_cast<std::size_t>(image.width * image.height));
   stbi_image_free(pixels);
   return image;
@@ -172,7 +179,7 @@ TEST_P(BmpSuiteTest, StbReadsTheExportOutputAsTheShadeOfTheLibraryInput) {
   const std::string output = scratch.File("shade.bmp");
   BMP2BWShade(Wide(GetParam().Path()).c_str(), Wide(output).c_str());
   const RgbImage written = DecodeWithStb(output);
-  ASSERT_TRUE(written.Decoded());
+  ASSERT_TRUE(written.Decoded()) << written.refusal;
   RasterImage input;
   if (!input.LoadFromFile(GetParam().Path().c_str())) {
     // A refused input leaves the one white pixel of a reset image.
@@ -267,7 +274,7 @@ TEST_P(BmpSuiteTest, LibraryReadsTheColoursStbReads) {
     return;
   }
   ASSERT_EQ(!reference.Decoded(), StbRefusals().count(Key(GetParam())) != 0)
-      << "stb's refusals are not the documented ones";
+      << "stb's refusals are not the documented ones: " << reference.refusal;
   if (!reference.Decoded()) return;
   ASSERT_EQ(reference.width, image.Width());
   ASSERT_EQ(reference.height, image.Height());

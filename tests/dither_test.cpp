@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bmp/nearest_colour_search.h"
 #include "bwshade/image.h"
+#include "support/decoded_pixels.h"
 #include "support/image_fixtures.h"
 #include "support/test_files.h"
 #include "support/test_random.h"
@@ -440,30 +440,15 @@ TEST(DitherTest, RowDithererTakesNearestAndBayerRowsInAnyOrder) {
   }
 }
 
-#ifdef BWSHADE_DECODED_COLOURS_SCRIPT
+#ifdef BWSHADE_PILLOW_PYTHON
 
-// The red, green and blue bytes, top row first, that decoder ("pillow" or "magick") reads.
-std::string DecodedColours(const std::string& decoder, const std::string& path) {
-  const std::string command = std::string("\"") + BWSHADE_PILLOW_PYTHON + "\" \"" +
-                              BWSHADE_DECODED_COLOURS_SCRIPT + "\" " + decoder + " \"" + path +
-                              "\"";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, got);
-  }
-  return pclose(pipe) == 0 ? output : std::string();
-}
-
-std::string WrittenColours(const RasterImage& image) {
-  std::string colours;
+// The red, green and blue bytes, top row first.
+test::Bytes WrittenColours(const RasterImage& image) {
+  test::Bytes colours;
   for (int y = 0; y < image.Height(); ++y) {
     for (int x = 0; x < image.Width(); ++x) {
       const Pixel pixel = image.PixelValue(x, y);
-      colours += {static_cast<char>(pixel.red), static_cast<char>(pixel.green),
-                  static_cast<char>(pixel.blue)};
+      colours.insert(colours.end(), {pixel.red, pixel.green, pixel.blue});
     }
   }
   return colours;
@@ -481,7 +466,9 @@ TEST(DitherTest, DecodersReadTheWrittenIndices) {
         const std::string path = scratch.File("dithered.bmp");
         ASSERT_TRUE(image.SaveToFile(path.c_str()));
         for (const char* decoder : {"pillow", "magick"}) {
-          EXPECT_EQ(DecodedColours(decoder, path), WrittenColours(image))
+          const test::DecodedPicture decoded = test::DecodeWith(decoder, path);
+          ASSERT_TRUE(decoded.Decoded()) << decoded.refusal;
+          EXPECT_EQ(decoded.Colours(), WrittenColours(image))
               << decoder << " " << depth << " " << static_cast<int>(table) << " "
               << static_cast<int>(method);
         }

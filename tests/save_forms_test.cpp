@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bwshade/image.h"
 #include "support/bmp_builder.h"
+#include "support/decoded_pixels.h"
 #include "support/test_files.h"
 
 namespace bwshade {
@@ -276,28 +276,6 @@ INSTANTIATE_TEST_SUITE_P(DepthsAndForms, RowWriterFormsTest, testing::ValuesIn(A
 
 #ifdef BWSHADE_PILLOW_PYTHON
 
-// The red, green, blue and alpha bytes, top row first, that decoder ("pillow" or "magick") reads
-// from the file; empty when it does not read it.
-Bytes DecodedPixels(const char* decoder, const std::string& path) {
-  const std::string command = std::string("\"") + BWSHADE_PILLOW_PYTHON + "\" \"" +
-                              BWSHADE_TEST_DATA_DIR + "/../support/decoded_pixels.py\" " + decoder +
-                              " \"" + path + "\"";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, got);
-  }
-  if (pclose(pipe) != 0) return {};
-  const std::size_t lineEnd = output.find('\n');
-  int width = 0;
-  int height = 0;
-  std::istringstream(output.substr(0, lineEnd)) >> width >> height;
-  if (width != kWidth || height != kHeight) return {};
-  return Bytes(output.begin() + static_cast<std::ptrdiff_t>(lineEnd) + 1, output.end());
-}
-
 TEST_P(SaveFormsTest, PillowAndImageMagickReadTheSavedPicture) {
   const test::ScratchDirectory scratch;
   const std::string path = scratch.Write("form.bmp", Saved());
@@ -306,8 +284,11 @@ TEST_P(SaveFormsTest, PillowAndImageMagickReadTheSavedPicture) {
   const int shift = Form().depth == 16 ? 3 : 0;
   const bool alpha = Form().depth == 32 && Form().options.v5Header;
   for (const char* decoder : {"pillow", "magick"}) {
-    const Bytes rgba = DecodedPixels(decoder, path);
-    ASSERT_EQ(rgba.size(), 4u * kWidth * kHeight) << decoder << " reads the file";
+    const test::DecodedPicture decoded = test::DecodeWith(decoder, path);
+    ASSERT_TRUE(decoded.Decoded()) << decoded.refusal;
+    ASSERT_EQ(decoded.width, kWidth) << decoder;
+    ASSERT_EQ(decoded.height, kHeight) << decoder;
+    const Bytes& rgba = decoded.rgba;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const Pixel p = picture.PixelAt(x, y);

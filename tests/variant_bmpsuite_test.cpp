@@ -1,13 +1,12 @@
 // The BMP Suite's good and questionable files, and files as ImageMagick and Pillow save them
 // (tests/data/variants, made by tools/make_variant_fixtures.py), read as common variants: the
 // refusals name their variant, everything else decodes to what independent decoders (Pillow,
-// ImageMagick) see, and every file that the strict load reads as what it is gives exactly the
-// strict load's image.
+// ImageMagick) see, as tests/support/expected_pixels.py committed it in tests/data/expected_pixels,
+// and every file that the strict load reads as what it is gives exactly the strict load's image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -99,35 +98,47 @@ TEST_P(VariantSuiteTest, ShadeStreamWritesTheShadeOfTheLoadedPicture) {
   EXPECT_EQ(streamed, wholeImage);
 }
 
-#ifdef BWSHADE_PILLOW_PYTHON
-
+// The pixels independent decoders see, as tests/support/expected_pixels.py committed them beside
+// the fixtures: a PAM file, RGB or (where alpha is compared) RGB_ALPHA, top row first.
 struct Expected {
   int width = 0;
   int height = 0;
-  bool alpha = false;
-  std::vector<std::uint8_t> rgba;  // top row first
+  int channels = 0;
+  std::string decoder;  // the reference's own account of the decoder that made it
+  test::Bytes pixels;
+  bool Read() const {
+    return (channels == 3 || channels == 4) &&
+           pixels.size() == static_cast<std::size_t>(channels) * static_cast<std::size_t>(width) *
+                                static_cast<std::size_t>(height);
+  }
 };
 
-// What tests/support/expected_pixels.py prints for the file; false when no decoder reads it.
-bool ExpectedPixels(const std::string& path, Expected& expected) {
-  const std::string command = std::string("\"") + BWSHADE_PILLOW_PYTHON + "\" \"" +
-                              BWSHADE_EXPECTED_PIXELS_SCRIPT + "\" \"" + path + "\"";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  std::string output;
-  char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, got);
+Expected ReadReference(const std::string& name) {
+  const test::Bytes file = test::ReadFileBytes(test::DataFile(
+      "expected_pixels/" + name.substr(0, name.size() - std::string(".bmp").size()) + ".pam"));
+  const std::string text(file.begin(), file.end());
+  const std::string headerEnd = "ENDHDR\n";
+  Expected expected;
+  const std::size_t pixels = text.find(headerEnd);
+  if (pixels == std::string::npos) return expected;
+  std::istringstream header(text.substr(0, pixels));
+  for (std::string line; std::getline(header, line);) {
+    std::istringstream fields(line);
+    std::string key;
+    fields >> key;
+    if (key == "WIDTH") fields >> expected.width;
+    if (key == "HEIGHT") fields >> expected.height;
+    if (key == "DEPTH") fields >> expected.channels;
+    if (line.rfind("# decoder: ", 0) == 0) expected.decoder = line.substr(11);
   }
-  if (pclose(pipe) != 0) return false;
-  const std::size_t lineEnd = output.find('\n');
-  if (lineEnd == std::string::npos) return false;
-  std::istringstream line(output.substr(0, lineEnd));
-  std::string alpha;
-  line >> expected.width >> expected.height >> alpha;
-  expected.alpha = alpha == "alpha";
-  expected.rgba.assign(output.begin() + static_cast<std::ptrdiff_t>(lineEnd) + 1, output.end());
-  return expected.rgba.size() == 4 * static_cast<std::size_t>(expected.width * expected.height);
+  expected.pixels.assign(file.begin() + static_cast<std::ptrdiff_t>(pixels + headerEnd.size()),
+                         file.end());
+  return expected;
+}
+
+std::string Channels(int red, int green, int blue, int alpha, int channels) {
+  return std::to_string(red) + " " + std::to_string(green) + " " + std::to_string(blue) +
+         (channels == 4 ? " " + std::to_string(alpha) : "");
 }
 
 TEST_P(VariantSuiteTest, GivesThePixelsIndependentDecodersSee) {
@@ -135,31 +146,31 @@ TEST_P(VariantSuiteTest, GivesThePixelsIndependentDecodersSee) {
   RasterImage image;
   LoadReport report;
   ASSERT_TRUE(image.LoadFromFile(PathOf(GetParam()).c_str(), report, BmpDialect::kCommonVariants));
-  Expected expected;
-  ASSERT_TRUE(ExpectedPixels(PathOf(GetParam()), expected));
-  ASSERT_EQ(image.Width(), expected.width);
-  ASSERT_EQ(image.Height(), expected.height);
+  const Expected expected = ReadReference(GetParam());
+  ASSERT_TRUE(expected.Read()) << "no reference pixels for " << GetParam()
+                               << ": run tests/support/expected_pixels.py";
+  ASSERT_EQ(image.Width(), expected.width) << expected.decoder;
+  ASSERT_EQ(image.Height(), expected.height) << expected.decoder;
   int mismatches = 0;
   for (int y = 0; y < image.Height(); ++y) {
     for (int x = 0; x < image.Width(); ++x) {
       const Pixel pixel = image.PixelValue(x, y);
-      const std::uint8_t* want =
-          &expected.rgba[4 * static_cast<std::size_t>(y * image.Width() + x)];
+      const std::uint8_t* want = &expected.pixels[static_cast<std::size_t>(expected.channels) *
+                                                  static_cast<std::size_t>(y * image.Width() + x)];
       const bool same = pixel.red == want[0] && pixel.green == want[1] && pixel.blue == want[2] &&
-                        (!expected.alpha || pixel.alpha == want[3]);
-      if (!same) ++mismatches;
+                        (expected.channels == 3 || pixel.alpha == want[3]);
+      if (!same && mismatches++ == 0) {
+        ADD_FAILURE() << "first differing pixel x " << x << " y " << y << ": read "
+                      << Channels(pixel.red, pixel.green, pixel.blue, pixel.alpha,
+                                  expected.channels)
+                      << ", the reference (" << expected.decoder << ") has "
+                      << Channels(want[0], want[1], want[2], expected.channels == 4 ? want[3] : 0,
+                                  expected.channels);
+      }
     }
   }
   EXPECT_EQ(mismatches, 0);
 }
-
-#else
-
-TEST(VariantSuiteOracleTest, NeedsPillowAndImageMagick) {
-  GTEST_SKIP() << "no Python with Pillow (python3-pil) and ImageMagick: nothing to compare with";
-}
-
-#endif
 
 INSTANTIATE_TEST_SUITE_P(GoodAndQuestionable, VariantSuiteTest,
                          testing::ValuesIn(DataNames({"bmpsuite/g", "bmpsuite/q"})), NameForTest);
