@@ -392,15 +392,17 @@ Scenario InterruptedBatch(const ScratchDirectory& work, int signalNumber,
 
 // One conversion from a FIFO fed half its picture, signalled while it writes its output: the old
 // output stays and nothing else is left.
-Scenario SignalledMidWrite(const ScratchDirectory& work, int signalNumber) {
-  work.Write("out.bmp", kOld);
+// A conversion from the FIFO in.fifo, fed half its picture, into output, signalled once busy()
+// tells that it is at work on its output.
+Scenario SignalledHalfway(const ScratchDirectory& work, const std::string& output, int signalNumber,
+                          std::function<bool(pid_t)> busy) {
   mkfifo(work.File("in.fifo").c_str(), 0600);
-  Scenario setup = Runs({work.File("in.fifo"), work.File("out.bmp")}, -1, "", {}, "");
+  Scenario setup = Runs({work.File("in.fifo"), output}, -1, "", {}, "");
   setup.expected.signal = signalNumber;
-  setup.during = [&work, signalNumber](Bmp2bwProcess& process) {
+  setup.during = [&work, signalNumber, busy](Bmp2bwProcess& process) {
     signal(SIGPIPE, SIG_IGN);
     const int fifo = FeedHalf(work.File("in.fifo"), kInput);
-    EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), work.Path(), 1)) << "no output was being written";
+    EXPECT_TRUE(busy(process.Pid())) << "the output was not being made";
     kill(process.Pid(), signalNumber);
     const Bmp2bwResult result = process.Wait();
     close(fifo);
@@ -408,6 +410,33 @@ Scenario SignalledMidWrite(const ScratchDirectory& work, int signalNumber) {
     return result;
   };
   return setup;
+}
+
+// One conversion signalled while it writes its output: the old output stays and nothing else is
+// left.
+Scenario SignalledMidWrite(const ScratchDirectory& work, int signalNumber) {
+  work.Write("out.bmp", kOld);
+  return SignalledHalfway(work, work.File("out.bmp"), signalNumber,
+                          [&work](pid_t pid) { return WaitForOpenOutputs(pid, work.Path(), 1); });
+}
+
+// The scenario with standard output on the file at path, opened to read and write as by 1<>.
+Scenario OnReadWriteOutput(Scenario setup, const std::string& path) {
+  setup.run.standardOutput = path;
+  setup.run.readWriteOutput = true;
+  return setup;
+}
+
+// True once the process has read at least count bytes, within ten seconds.
+bool WaitForReading(pid_t pid, std::size_t count) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);) {
+      if (line.rfind("rchar:", 0) == 0 && std::stoull(line.substr(6)) >= count) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
@@ -1005,19 +1034,16 @@ std::vector<ScenarioCase> ScenarioCases() {
        [](const ScratchDirectory& work) {
          const std::string in = work.Write("cut.bmp", Prefix(kInput, kHeaderAndOneRow + 10));
          work.Write("old.bmp", kOld + kPrefix);
-         Scenario setup = Runs({in, "/dev/stdout"}, 1, "cut.bmp: picture cut short", {}, "");
-         setup.run.standardOutput = work.File("old.bmp");
-         setup.run.readWriteOutput = true;
-         return setup;
+         return OnReadWriteOutput(
+             Runs({in, "/dev/stdout"}, 1, "cut.bmp: picture cut short", {}, ""),
+             work.File("old.bmp"));
        }},
       {"a conversion to a longer file opened read-write leaves the picture alone in it",
        [](const ScratchDirectory& work) {
          const std::string in = work.Write("in.bmp", kInput);
          work.Write("old.bmp", Picture(400, 300));
-         Scenario setup = Runs({in, "/dev/stdout"}, 0, "", {{"old.bmp", Converted()}}, "");
-         setup.run.standardOutput = work.File("old.bmp");
-         setup.run.readWriteOutput = true;
-         return setup;
+         return OnReadWriteOutput(Runs({in, "/dev/stdout"}, 0, "", {{"old.bmp", Converted()}}, ""),
+                                  work.File("old.bmp"));
        }},
       {"run-length rows to a shorter file opened read-write",
        [](const ScratchDirectory& work) {
@@ -1027,54 +1053,38 @@ std::vector<ScenarioCase> ScenarioCases() {
          steps.depth = 8;
          steps.method = DitherMethod::kFloydSteinberg;
          steps.save.runLength = true;
-         Scenario setup = Runs({"--depth", "8", "--rle", in, "/dev/stdout"}, 0, "",
-                               {{"old.bmp", WholeImageOutput(kInput, steps)}}, "");
-         setup.run.standardOutput = work.File("old.bmp");
-         setup.run.readWriteOutput = true;
-         return setup;
+         return OnReadWriteOutput(Runs({"--depth", "8", "--rle", in, "/dev/stdout"}, 0, "",
+                                       {{"old.bmp", WholeImageOutput(kInput, steps)}}, ""),
+                                  work.File("old.bmp"));
        }},
       {"a file size limit with a file opened read-write leaves every byte of it",
        [](const ScratchDirectory& work) {
          const std::string in = work.Write("in.bmp", kInput);
          work.Write("old.bmp", kOld);
-         Scenario setup = Runs({in, "/dev/stdout"}, 1,
-                               "/dev/stdout: could not be written: File too large", {}, "");
-         setup.run.standardOutput = work.File("old.bmp");
-         setup.run.readWriteOutput = true;
+         Scenario setup =
+             OnReadWriteOutput(Runs({in, "/dev/stdout"}, 1,
+                                    "/dev/stdout: could not be written: File too large", {}, ""),
+                               work.File("old.bmp"));
          setup.run.fileSize = 100000;
          return setup;
        }},
       {"SIGTERM during a conversion to a file opened read-write leaves every byte of it",
        [](const ScratchDirectory& work) {
          work.Write("old.bmp", Picture(400, 300));
-         mkfifo(work.File("in.fifo").c_str(), 0600);
-         Scenario setup = Runs({work.File("in.fifo"), "/dev/stdout"}, -1, "", {}, "");
-         setup.run.standardOutput = work.File("old.bmp");
-         setup.run.readWriteOutput = true;
-         setup.expected.signal = SIGTERM;
-         setup.during = [&work](Bmp2bwProcess& process) {
-           signal(SIGPIPE, SIG_IGN);
-           const int fifo = FeedHalf(work.File("in.fifo"), kInput);
-           // Half the rows are converted by now, wherever they go.
-           std::this_thread::sleep_for(std::chrono::milliseconds(200));
-           kill(process.Pid(), SIGTERM);
-           const Bmp2bwResult result = process.Wait();
-           close(fifo);
-           signal(SIGPIPE, SIG_DFL);
-           return result;
-         };
-         return setup;
+         // Half the rows are converted once half the input is read, wherever they go.
+         return OnReadWriteOutput(
+             SignalledHalfway(work, "/dev/stdout", SIGTERM,
+                              [](pid_t pid) { return WaitForReading(pid, kInput.size() / 2); }),
+             work.File("old.bmp"));
        }},
       {"the input itself as the output's descriptor is refused, the input as it was",
        [](const ScratchDirectory& work) {
          const std::string in = work.Write("self.bmp", kInput);
-         Scenario setup = Runs(
-             {in, "/dev/stdout"}, 1,
-             "/dev/stdout: its descriptor is open on the input " + in + " itself; nothing written",
-             {}, "");
-         setup.run.standardOutput = in;
-         setup.run.readWriteOutput = true;
-         return setup;
+         return OnReadWriteOutput(Runs({in, "/dev/stdout"}, 1,
+                                       "/dev/stdout: its descriptor is open on the input " + in +
+                                           " itself; nothing written",
+                                       {}, ""),
+                                  in);
        }},
       {"a picture for a pipe costs at most 4 MiB more memory than one for a file",
        [](const ScratchDirectory& work) {
@@ -1119,24 +1129,13 @@ std::vector<ScenarioCase> ScenarioCases() {
       {"SIGTERM under a 12000 KiB address-space limit cuts a >> log back to what it held",
        [](const ScratchDirectory& work) {
          work.Write("app.log", kPrefix);
-         mkfifo(work.File("in.fifo").c_str(), 0600);
-         Scenario setup = Runs({work.File("in.fifo"), "/dev/stdout"}, -1, "", {}, "");
+         Scenario setup = SignalledHalfway(work, "/dev/stdout", SIGTERM, [&work](pid_t) {
+           return WaitForGrowth(work.File("app.log"), kPrefix.size());
+         });
          setup.run.standardOutput = work.File("app.log");
          setup.run.appendOutput = true;
          setup.run.addressSpace = 12000u << 10;
          setup.skip = kNoMemoryLimits;
-         setup.expected.signal = SIGTERM;
-         setup.during = [&work](Bmp2bwProcess& process) {
-           signal(SIGPIPE, SIG_IGN);
-           const int fifo = FeedHalf(work.File("in.fifo"), kInput);
-           EXPECT_TRUE(WaitForGrowth(work.File("app.log"), kPrefix.size()))
-               << "nothing was appended";
-           kill(process.Pid(), SIGTERM);
-           const Bmp2bwResult result = process.Wait();
-           close(fifo);
-           signal(SIGPIPE, SIG_DFL);
-           return result;
-         };
          return setup;
        }},
   };
