@@ -304,6 +304,46 @@ TEST_P(SaveFormsTest, PillowAndImageMagickReadTheSavedPicture) {
   }
 }
 
+// RLE4 pictures of many widths, odd and even, with rows of scattered indices (absolute runs of
+// every length, a row's last one included), as Pillow reads them: pixel for pixel the picture.
+TEST(SaveFormsPillowTest, PillowReadsRle4OfEveryWidth) {
+  const test::ScratchDirectory scratch;
+  BmpSaveOptions options;
+  options.runLength = true;
+  for (const int width : {3, 5, 7, 9, 11, 14, 31, 253, 255, 258}) {
+    SCOPED_TRACE(width);
+    RasterImage image;
+    ASSERT_TRUE(image.ChangeBitDepth(4));
+    ASSERT_TRUE(image.Resize(width, 4));
+    for (int i = 0; i < 16; ++i) {
+      image.SetPaletteEntry(i, Pixel{static_cast<std::uint8_t>(i * 16), 0,
+                                     static_cast<std::uint8_t>(255 - i * 16), 0});
+    }
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool shortRun = y == 3 && x % 13 < 5;  // runs too short to end an absolute run
+        image.PixelAt(x, y) = image.PaletteEntry(shortRun ? 9 : (x * 7 + y * 5 + x * x) % 16);
+      }
+    }
+    Bytes bytes;
+    ASSERT_TRUE(image.SaveToMemory(bytes, options));
+    const test::DecodedPicture decoded =
+        test::DecodeWith("pillow", scratch.Write(std::to_string(width) + ".bmp", bytes));
+    ASSERT_TRUE(decoded.Decoded()) << decoded.refusal;
+    ASSERT_EQ(decoded.width, width);
+    ASSERT_EQ(decoded.height, 4);
+    int wrong = 0;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t* got = &decoded.rgba[4 * static_cast<std::size_t>(y * width + x)];
+        const Pixel p = image.PixelAt(x, y);
+        wrong += got[0] != p.red || got[2] != p.blue ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels Pillow reads otherwise";
+  }
+}
+
 #endif
 
 INSTANTIATE_TEST_SUITE_P(DepthsAndForms, SaveFormsTest, testing::ValuesIn(AllForms()), FormName);
