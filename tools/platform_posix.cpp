@@ -380,7 +380,9 @@ bool WatchInterrupts(void (*stop)(), int& error) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  pthread_attr_setstacksize(&attributes, std::max<std::size_t>(kWatcherStack, PTHREAD_STACK_MIN));
+  // PTHREAD_STACK_MIN is a call to sysconf in newer C libraries, of type long.
+  const auto least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+  pthread_attr_setstacksize(&attributes, std::max(kWatcherStack, least));
   pthread_t watcher;
   error = pthread_create(&watcher, &attributes, TakeSignals, nullptr);
   pthread_attr_destroy(&attributes);
