@@ -1165,6 +1165,45 @@ TEST_P(Bmp2bwScenarioTableTest, LeavesTheWorkDirectoryAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Table, Bmp2bwScenarioTableTest, testing::ValuesIn(ScenarioCases()),
                          CaseName);
 
+// Under every address-space limit from the least that converts a small picture down by 400 KiB,
+// 4 KiB at a time, a >> log gets the whole picture or keeps what it held; at some of them no
+// thread can be started to take interrupts, which bmp2bw says before it writes anything.
+TEST_F(Bmp2bwScenarioTest, EveryAddressSpaceLimitAppendsAllOrNothing) {
+  if (kNoMemoryLimits[0] != '\0') GTEST_SKIP() << kNoMemoryLimits;
+  const Bytes small = Picture(4, 4);
+  const std::string in = Write("small.bmp", small);
+  const Bytes converted = ExportOutput(small);
+  const auto runUnder = [&](rlim_t kib) {
+    Write("app.log", kPrefix);
+    Bmp2bwRun run;
+    run.arguments = {in, "/dev/stdout"};
+    run.standardOutput = File("app.log");
+    run.appendOutput = true;
+    run.addressSpace = kib << 10;
+    return RunBmp2bw(run);
+  };
+  rlim_t low = 1024;
+  rlim_t high = 256 << 10;
+  ASSERT_EQ(runUnder(high).exitCode, 0);
+  while (high - low > 4) {
+    const rlim_t middle = (low + high) / 2;
+    (runUnder(middle).exitCode == 0 ? high : low) = middle;
+  }
+  bool said = false;
+  for (rlim_t kib = high; kib + 400 > high; kib -= 4) {
+    const Bmp2bwResult result = runUnder(kib);
+    const Bytes log = ReadFileBytes(File("app.log"));
+    if (result.exitCode == 0) {
+      EXPECT_TRUE(log == kPrefix + converted) << kib << " KiB";
+    } else {
+      EXPECT_TRUE(log == kPrefix) << kib << " KiB: " << result.err;
+    }
+    said = said ||
+           result.err.find("no thread could be started to take interrupts") != std::string::npos;
+  }
+  EXPECT_TRUE(said) << "the least limit that converts is " << high << " KiB";
+}
+
 // Threads of the running process, counted while its workers wait for their inputs: the main
 // thread, the one that takes interrupts, and the workers. Without -j there is a worker per
 // processor it may use.
