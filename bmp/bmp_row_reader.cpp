@@ -85,6 +85,8 @@ int BmpRowReader::VerticalResolution() const {
 
 int BmpRowReader::ReadRows(Pixel* rows, int maxRows) { return state->ReadRows(rows, maxRows); }
 
-int BmpRowReader::RowY(int fileRow) const { return state->RowY(fileRow); }
+int BmpRowReader::RowY(int fileRow) const {
+  return fileRow >= 0 && fileRow < Height() ? state->RowY(fileRow) : -1;
+}
 
 }  // namespace bwshade

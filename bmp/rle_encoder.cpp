@@ -37,10 +37,12 @@ class CodeWriter {
     }
   }
 
-  // The pixels first to end - 1 as absolute runs; a piece too short for one is a run.
+  // The pixels first to end - 1 as absolute runs; a piece too short for one is a run. An RLE4
+  // absolute run is never of odd length: its last pixel becomes a run of its own.
   void Literal(int first, int end) {
     while (first < end) {
-      const int count = std::min(end - first, coding.longestChunk);
+      int count = std::min(end - first, coding.longestChunk);
+      if (coding.fourBits && count > 2 && count % 2 == 1) --count;
       if (count < 3) {
         ShortLiteral(first, count);
       } else {
@@ -106,9 +108,13 @@ std::size_t EncodeRleRow(RowCoding coding, const std::uint8_t* indices, int widt
       ++x;
       continue;
     }
-    if (literalStart >= 0) writer.Literal(literalStart, x);
+    // An RLE4 absolute run of odd length takes the first pixel of the run that ends it: that
+    // pixel fills the nibble the pad would, and the run keeps its alternation.
+    const int literalEnd =
+        literalStart >= 0 && rules.fourBits && (x - literalStart) % 2 == 1 ? x + 1 : x;
+    if (literalStart >= 0) writer.Literal(literalStart, literalEnd);
     literalStart = -1;
-    writer.Run(x, run);
+    writer.Run(literalEnd, run - (literalEnd - x));
     x += run;
   }
   if (literalStart >= 0) writer.Literal(literalStart, width);

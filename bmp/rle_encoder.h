@@ -4,6 +4,11 @@
 // goes into absolute runs, padded to 16 bits. A run breaks an absolute run only when it is long
 // enough to pay for the break (6 pixels at RLE8, 12 at RLE4), so a row that does not compress
 // takes at most MaxRleRowBytes: the uncompressed data bytes, 2 more per 252 pixels and 6.
+//
+// RLE4 absolute runs are always of even length, since Pillow 9 reads an odd one a pixel short:
+// one that a run ends takes that run's first pixel (free: it fills the pad nibble), and one that
+// ends the row leaves its last pixel to a run of 1. That run costs at most 2 bytes a row, which
+// the bound holds: RLE4's uncompressed data bytes are half its pixels.
 #ifndef BWSHADE_BMP_RLE_ENCODER_H
 #define BWSHADE_BMP_RLE_ENCODER_H
 

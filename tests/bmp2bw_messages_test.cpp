@@ -57,6 +57,9 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
                                      fs::perms::others_read | fs::perms::others_exec);
   work.Write("one/a.bmp", picture);
   work.Write("two/a.bmp", picture);
+  work.Write("b2.bmp", picture);
+  fs::create_directories(w + "/linked");
+  fs::create_hard_link(w + "/b2.bmp", w + "/linked/a.bmp");
   const std::string longName(300, 'n');
   struct Row {
     const char* situation;
@@ -66,6 +69,8 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
     bool terminalOutput = false;
     // Runs as a user without write permission where the test runs as root, who has it anywhere.
     bool unprivileged = false;
+    bool terminalErrors = false;
+    bool closedOutput = false;
   };
   const std::string usage = std::string(kTryHelp);
   const Row rows[] = {
@@ -161,6 +166,29 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
        {"-o", "{W}", "{W}/a.bmp"},
        1,
        "bmp2bw: {W}/a.bmp: would replace the input {W}/a.bmp; --in-place allows it\n"},
+      {"-o with --in-place onto another input",
+       {"--in-place", "-o", "{W}/linked", "{W}/one/a.bmp", "{W}/b2.bmp"},
+       1,
+       "bmp2bw: {W}/linked/a.bmp: would replace the input {W}/b2.bmp, which is not its own\n"},
+      {"a terminal by another name",
+       {"{W}/a.bmp", "/dev/ptmx"},
+       2,
+       "bmp2bw: /dev/ptmx: is a terminal; write the picture to a file or a pipe\n" + usage},
+      {"standard error on a terminal",
+       {"{W}/a.bmp", "/dev/stderr"},
+       2,
+       "bmp2bw: /dev/stderr: is a terminal; write the picture to a file or a pipe\n" + usage,
+       false,
+       false,
+       true},
+      {"standard output closed",
+       {"{W}/a.bmp", "-"},
+       1,
+       "bmp2bw: -: standard output is closed; nothing written\n",
+       false,
+       false,
+       false,
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.situation);
@@ -169,6 +197,8 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
       run.arguments.push_back(Replace(argument, "{W}", w));
     }
     run.terminalOutput = row.terminalOutput;
+    run.terminalErrors = row.terminalErrors;
+    run.closedOutput = row.closedOutput;
     if (row.unprivileged && geteuid() == 0) run.user = kNobody;
     const Bmp2bwResult result = RunBmp2bw(run);
     EXPECT_EQ(result.exitCode, row.exitCode);

@@ -24,17 +24,19 @@ namespace bwshade::test {
 
 struct Bmp2bwRun {
   std::vector<std::string> arguments;
-  std::string standardInput;    // a file or FIFO to read; empty: /dev/null
-  std::string standardOutput;   // a file or FIFO to write; empty: captured
-  bool appendOutput = false;    // standardOutput is opened to append, as by >>
-  bool pipedOutput = false;     // standard output is a pipe, read into the result's out
-  bool terminalInput = false;   // standard input is a pseudo-terminal
-  bool terminalOutput = false;  // standard output is a pseudo-terminal
-  bool terminalErrors = false;  // standard error is a pseudo-terminal (captured)
-  rlim_t addressSpace = 0;      // RLIMIT_AS when not 0
-  rlim_t fileSize = 0;          // RLIMIT_FSIZE when not 0
-  uid_t user = 0;               // when not 0, the user (and group) it runs as
-  int processors = 0;           // when not 0, it may run on the first this many processors only
+  std::string standardInput;     // a file or FIFO to read; empty: /dev/null
+  std::string standardOutput;    // a file or FIFO to write; empty: captured
+  bool appendOutput = false;     // standardOutput is opened to append, as by >>
+  bool pipedOutput = false;      // standard output is a pipe, read into the result's out
+  bool terminalInput = false;    // standard input is a pseudo-terminal
+  bool terminalOutput = false;   // standard output is a pseudo-terminal
+  bool terminalErrors = false;   // standard error is a pseudo-terminal (captured)
+  bool closedOutput = false;     // standard output is closed, as by >&-
+  bool readWriteOutput = false;  // standardOutput is opened to read and write, as by 1<>
+  rlim_t addressSpace = 0;       // RLIMIT_AS when not 0
+  rlim_t fileSize = 0;           // RLIMIT_FSIZE when not 0
+  uid_t user = 0;                // when not 0, the user (and group) it runs as
+  int processors = 0;            // when not 0, it may run on the first this many processors only
 };
 
 struct Bmp2bwResult {
@@ -78,6 +80,10 @@ class Bmp2bwProcess {
         close(pipeEnds[1]);
       } else if (run.terminalOutput) {
         Redirect(1, terminalName.c_str(), O_RDWR);
+      } else if (run.closedOutput) {
+        close(1);
+      } else if (run.readWriteOutput) {
+        Redirect(1, outPath.c_str(), O_RDWR | O_CREAT);
       } else {
         Redirect(1, outPath.c_str(), O_WRONLY | O_CREAT | (run.appendOutput ? O_APPEND : O_TRUNC));
       }

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -259,6 +261,37 @@ int FeedHalf(const std::string& fifo, const Bytes& bytes) {
   return descriptor;
 }
 
+// True once the file holds more than size bytes, within ten seconds: bmp2bw writes into it.
+bool WaitForGrowth(const std::string& path, std::size_t size) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::error_code error;
+    const auto now = fs::file_size(path, error);
+    if (!error && now > size) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The most memory the running process has held so far (VmHWM), in KiB; 0 when not to be read.
+long HighWaterKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// True once the FIFO read at descriptor is full, within ten seconds: its writer waits.
+bool WaitForFullFifo(int descriptor) {
+  const int capacity = fcntl(descriptor, F_GETPIPE_SZ);
+  for (int tries = 0; tries < 1000; ++tries) {
+    int unread = 0;
+    if (ioctl(descriptor, FIONREAD, &unread) == 0 && unread >= capacity) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 class SmallDisk {
  public:
   SmallDisk(const std::string& path, const char* size) : path(path) {
@@ -359,15 +392,17 @@ Scenario InterruptedBatch(const ScratchDirectory& work, int signalNumber,
 
 // One conversion from a FIFO fed half its picture, signalled while it writes its output: the old
 // output stays and nothing else is left.
-Scenario SignalledMidWrite(const ScratchDirectory& work, int signalNumber) {
-  work.Write("out.bmp", kOld);
+// A conversion from the FIFO in.fifo, fed half its picture, into output, signalled once busy()
+// tells that it is at work on its output.
+Scenario SignalledHalfway(const ScratchDirectory& work, const std::string& output, int signalNumber,
+                          std::function<bool(pid_t)> busy) {
   mkfifo(work.File("in.fifo").c_str(), 0600);
-  Scenario setup = Runs({work.File("in.fifo"), work.File("out.bmp")}, -1, "", {}, "");
+  Scenario setup = Runs({work.File("in.fifo"), output}, -1, "", {}, "");
   setup.expected.signal = signalNumber;
-  setup.during = [&work, signalNumber](Bmp2bwProcess& process) {
+  setup.during = [&work, signalNumber, busy](Bmp2bwProcess& process) {
     signal(SIGPIPE, SIG_IGN);
     const int fifo = FeedHalf(work.File("in.fifo"), kInput);
-    EXPECT_TRUE(WaitForOpenOutputs(process.Pid(), work.Path(), 1)) << "no output was being written";
+    EXPECT_TRUE(busy(process.Pid())) << "the output was not being made";
     kill(process.Pid(), signalNumber);
     const Bmp2bwResult result = process.Wait();
     close(fifo);
@@ -375,6 +410,33 @@ Scenario SignalledMidWrite(const ScratchDirectory& work, int signalNumber) {
     return result;
   };
   return setup;
+}
+
+// One conversion signalled while it writes its output: the old output stays and nothing else is
+// left.
+Scenario SignalledMidWrite(const ScratchDirectory& work, int signalNumber) {
+  work.Write("out.bmp", kOld);
+  return SignalledHalfway(work, work.File("out.bmp"), signalNumber,
+                          [&work](pid_t pid) { return WaitForOpenOutputs(pid, work.Path(), 1); });
+}
+
+// The scenario with standard output on the file at path, opened to read and write as by 1<>.
+Scenario OnReadWriteOutput(Scenario setup, const std::string& path) {
+  setup.run.standardOutput = path;
+  setup.run.readWriteOutput = true;
+  return setup;
+}
+
+// True once the process has read at least count bytes, within ten seconds.
+bool WaitForReading(pid_t pid, std::size_t count) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);) {
+      if (line.rfind("rchar:", 0) == 0 && std::stoull(line.substr(6)) >= count) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 TEST_F(Bmp2bwScenarioTest, FullDiskKeepsTheOldOutput) {
@@ -937,6 +999,145 @@ std::vector<ScenarioCase> ScenarioCases() {
          setup.skip = UnnamedFilesUnavailable(work.Path());
          return setup;
        }},
+      {"--skip-existing converts over an RLE8 file of 62 bytes that declares 300 x 200 pixels",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         BmpFields empty;
+         empty.biWidth = 300;
+         empty.biHeight = 200;
+         empty.biBitCount = 8;
+         empty.biCompression = 1;
+         AppendQuad(empty.afterHeader, 0, 0, 0);
+         AppendQuad(empty.afterHeader, 255, 255, 255);
+         Bytes header = BuildBmp(empty);
+         Put32(header, 46, 2);  // biClrUsed: the table's two entries
+         EXPECT_EQ(header.size(), 62u);
+         work.Write("out.bmp", header);
+         return Runs({"--skip-existing", in, work.File("out.bmp")}, 0, "",
+                     {{"out.bmp", Converted()}}, "");
+       }},
+      {"with /dev/stderr as the output the picture holds no warning",
+       [](const ScratchDirectory& work) {
+         const Bytes cut = Prefix(kInput, kHeaderAndOneRow + 10);
+         const std::string in = work.Write("cut.bmp", cut);
+         Scenario setup = Runs({"--keep-partial", in, "/dev/stderr"}, 0, "", {}, "");
+         setup.during = [cut](Bmp2bwProcess& process) {
+           Bmp2bwResult result = process.Wait();
+           EXPECT_TRUE(result.err == AsText(ExportOutput(cut)))
+               << "standard error holds " << result.err.size() << " bytes";
+           result.err.clear();
+           return result;
+         };
+         return setup;
+       }},
+      {"a failed conversion to a file opened read-write (1<>) leaves every byte of it",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("cut.bmp", Prefix(kInput, kHeaderAndOneRow + 10));
+         work.Write("old.bmp", kOld + kPrefix);
+         return OnReadWriteOutput(
+             Runs({in, "/dev/stdout"}, 1, "cut.bmp: picture cut short", {}, ""),
+             work.File("old.bmp"));
+       }},
+      {"a conversion to a longer file opened read-write leaves the picture alone in it",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("old.bmp", Picture(400, 300));
+         return OnReadWriteOutput(Runs({in, "/dev/stdout"}, 0, "", {{"old.bmp", Converted()}}, ""),
+                                  work.File("old.bmp"));
+       }},
+      {"run-length rows to a shorter file opened read-write",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("old.bmp", kOld);
+         OutputSteps steps;
+         steps.depth = 8;
+         steps.method = DitherMethod::kFloydSteinberg;
+         steps.save.runLength = true;
+         return OnReadWriteOutput(Runs({"--depth", "8", "--rle", in, "/dev/stdout"}, 0, "",
+                                       {{"old.bmp", WholeImageOutput(kInput, steps)}}, ""),
+                                  work.File("old.bmp"));
+       }},
+      {"a file size limit with a file opened read-write leaves every byte of it",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         work.Write("old.bmp", kOld);
+         Scenario setup =
+             OnReadWriteOutput(Runs({in, "/dev/stdout"}, 1,
+                                    "/dev/stdout: could not be written: File too large", {}, ""),
+                               work.File("old.bmp"));
+         setup.run.fileSize = 100000;
+         return setup;
+       }},
+      {"SIGTERM during a conversion to a file opened read-write leaves every byte of it",
+       [](const ScratchDirectory& work) {
+         work.Write("old.bmp", Picture(400, 300));
+         // Half the rows are converted once half the input is read, wherever they go.
+         return OnReadWriteOutput(
+             SignalledHalfway(work, "/dev/stdout", SIGTERM,
+                              [](pid_t pid) { return WaitForReading(pid, kInput.size() / 2); }),
+             work.File("old.bmp"));
+       }},
+      {"the input itself as the output's descriptor is refused, the input as it was",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("self.bmp", kInput);
+         return OnReadWriteOutput(Runs({in, "/dev/stdout"}, 1,
+                                       "/dev/stdout: its descriptor is open on the input " + in +
+                                           " itself; nothing written",
+                                       {}, ""),
+                                  in);
+       }},
+      {"a picture for a pipe costs at most 4 MiB more memory than one for a file",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("large.bmp", Picture(3000, 2000));
+         mkfifo(work.File("out.fifo").c_str(), 0600);
+         mkfifo(work.File("in.fifo").c_str(), 0600);
+         Scenario setup = Runs({in, work.File("out.fifo")}, 0, "", {}, "");
+         setup.skip = kNoMemoryLimits;
+         setup.during = [&work, in](Bmp2bwProcess& process) {
+           // The held picture's peak: bmp2bw waits with its first bytes in the full FIFO.
+           const int out = open(work.File("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+           EXPECT_TRUE(WaitForFullFifo(out)) << "the picture was never sent";
+           const long pipeKiB = HighWaterKiB(process.Pid());
+           fcntl(out, F_SETFL, 0);
+           char drain[1 << 16];
+           while (read(out, drain, sizeof drain) > 0) {
+           }
+           close(out);
+           const Bmp2bwResult result = process.Wait();
+           // A file's peak: every row but the last is converted, the input waits for its last
+           // byte.
+           Bmp2bwRun run;
+           run.arguments = {work.File("in.fifo"), work.File("large.out")};
+           Bmp2bwProcess toFile(run);
+           const Bytes picture = ReadFileBytes(in);
+           const int feed = OpenFifoWhenRead(work.File("in.fifo"));
+           EXPECT_EQ(write(feed, picture.data(), picture.size() - 1),
+                     static_cast<ssize_t>(picture.size() - 1));
+           std::this_thread::sleep_for(std::chrono::milliseconds(300));
+           const long fileKiB = HighWaterKiB(toFile.Pid());
+           EXPECT_EQ(write(feed, &picture.back(), 1), 1);
+           close(feed);
+           EXPECT_EQ(toFile.Wait().exitCode, 0);
+           fs::remove(work.File("large.out"));
+           EXPECT_GT(fileKiB, 0);
+           EXPECT_LE(pipeKiB, fileKiB + (4 << 10) + 512)
+               << "KiB at the peak to a pipe, " << fileKiB << " KiB to a file";
+           return result;
+         };
+         return setup;
+       }},
+      {"SIGTERM under a 12000 KiB address-space limit cuts a >> log back to what it held",
+       [](const ScratchDirectory& work) {
+         work.Write("app.log", kPrefix);
+         Scenario setup = SignalledHalfway(work, "/dev/stdout", SIGTERM, [&work](pid_t) {
+           return WaitForGrowth(work.File("app.log"), kPrefix.size());
+         });
+         setup.run.standardOutput = work.File("app.log");
+         setup.run.appendOutput = true;
+         setup.run.addressSpace = 12000u << 10;
+         setup.skip = kNoMemoryLimits;
+         return setup;
+       }},
   };
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     for (int delay : {0, 2, 5, 10, 20, 40}) {
@@ -963,6 +1164,45 @@ TEST_P(Bmp2bwScenarioTableTest, LeavesTheWorkDirectoryAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Bmp2bwScenarioTableTest, testing::ValuesIn(ScenarioCases()),
                          CaseName);
+
+// Under every address-space limit from the least that converts a small picture down by 400 KiB,
+// 4 KiB at a time, a >> log gets the whole picture or keeps what it held; at some of them no
+// thread can be started to take interrupts, which bmp2bw says before it writes anything.
+TEST_F(Bmp2bwScenarioTest, EveryAddressSpaceLimitAppendsAllOrNothing) {
+  if (kNoMemoryLimits[0] != '\0') GTEST_SKIP() << kNoMemoryLimits;
+  const Bytes small = Picture(4, 4);
+  const std::string in = Write("small.bmp", small);
+  const Bytes converted = ExportOutput(small);
+  const auto runUnder = [&](rlim_t kib) {
+    Write("app.log", kPrefix);
+    Bmp2bwRun run;
+    run.arguments = {in, "/dev/stdout"};
+    run.standardOutput = File("app.log");
+    run.appendOutput = true;
+    run.addressSpace = kib << 10;
+    return RunBmp2bw(run);
+  };
+  rlim_t low = 1024;
+  rlim_t high = 256 << 10;
+  ASSERT_EQ(runUnder(high).exitCode, 0);
+  while (high - low > 4) {
+    const rlim_t middle = (low + high) / 2;
+    (runUnder(middle).exitCode == 0 ? high : low) = middle;
+  }
+  bool said = false;
+  for (rlim_t kib = high; kib + 400 > high; kib -= 4) {
+    const Bmp2bwResult result = runUnder(kib);
+    const Bytes log = ReadFileBytes(File("app.log"));
+    if (result.exitCode == 0) {
+      EXPECT_TRUE(log == kPrefix + converted) << kib << " KiB";
+    } else {
+      EXPECT_TRUE(log == kPrefix) << kib << " KiB: " << result.err;
+    }
+    said = said ||
+           result.err.find("no thread could be started to take interrupts") != std::string::npos;
+  }
+  EXPECT_TRUE(said) << "the least limit that converts is " << high << " KiB";
+}
 
 // Threads of the running process, counted while its workers wait for their inputs: the main
 // thread, the one that takes interrupts, and the workers. Without -j there is a worker per

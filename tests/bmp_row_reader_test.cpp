@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,29 @@ TEST(BmpRowReaderTest, RefusalsAnswerAsTheLoadAndGiveNoRows) {
     EXPECT_EQ(reader.Height(), 0);
     Pixel row[4];
     EXPECT_EQ(reader.ReadRows(row, 4), 0);
+    EXPECT_EQ(reader.RowY(0), -1);
+  }
+}
+
+// A file row's image row, bottom-up and top-down; -1 for every argument outside the picture,
+// the extremes of int included.
+TEST(BmpRowReaderTest, RowYOfFileRowsInAndOutsideThePicture) {
+  for (const bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    test::BmpFields fields;
+    fields.biWidth = 2;
+    fields.biHeight = topDown ? -3 : 3;
+    fields.pixels.assign(24, 0);
+    const Bytes file = test::BuildBmp(fields);
+    const BmpRowReader reader(file.data(), file.size(), LoadOptions{BmpDialect::kCommonVariants});
+    ASSERT_EQ(reader.Report().outcome, LoadOutcome::kLoaded);
+    for (int fileRow = 0; fileRow < 3; ++fileRow) {
+      EXPECT_EQ(reader.RowY(fileRow), topDown ? fileRow : 2 - fileRow) << fileRow;
+    }
+    for (const int outside :
+         {-1, 3, 4, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+      EXPECT_EQ(reader.RowY(outside), -1) << outside;
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // The RLE8 and RLE4 encoder: the codes of small rows byte for byte where a slip would show
-// (runs of 1, runs across the 255-pixel limit, absolute runs of odd length and their pad), and
-// rows of every width that come back exactly through the codec's RLE reader in no more bytes
-// than the bound.
+// (runs of 1, runs across the 255-pixel limit, absolute runs of odd length and their pad, RLE4
+// absolute runs kept even), and rows of every width that come back exactly through the codec's
+// RLE reader in no more bytes than the bound, with no RLE4 absolute run of odd length.
 #include "bmp/rle_encoder.h"
 
 #include <gtest/gtest.h>
@@ -64,11 +64,20 @@ TEST(RleEncoderTest, CodesOfSmallRows) {
       {"RLE4 one pixel", RowCoding::kRle4, {3}, {1, 0x30, 0, 0}},
       {"RLE4 two pixels are one run", RowCoding::kRle4, {3, 4}, {2, 0x34, 0, 0}},
       {"RLE4 alternating run", RowCoding::kRle4, {1, 2, 1, 2, 1}, {5, 0x12, 0, 0}},
-      {"RLE4 absolute run of 3", RowCoding::kRle4, {1, 2, 3}, {0, 3, 0x12, 0x30, 0, 0}},
-      {"RLE4 absolute run of 5 padded",
+      // RLE4 absolute runs are of even length, which Pillow 9 reads right.
+      {"RLE4 three pixels are two runs", RowCoding::kRle4, {1, 2, 3}, {2, 0x12, 1, 0x30, 0, 0}},
+      {"RLE4 row ends in an absolute run of 4 and a run of 1",
        RowCoding::kRle4,
        {1, 2, 3, 4, 5},
-       {0, 5, 0x12, 0x34, 0x50, 0, 0, 0}},
+       {0, 4, 0x12, 0x34, 1, 0x50, 0, 0}},
+      {"RLE4 absolute run of 6 padded, then a run of 1",
+       RowCoding::kRle4,
+       {1, 2, 3, 4, 5, 6, 7},
+       {0, 6, 0x12, 0x34, 0x56, 0, 1, 0x70, 0, 0}},
+      {"RLE4 absolute run takes the first pixel of the alternating run that ends it",
+       RowCoding::kRle4,
+       Joined({1, 2, 3}, {5, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 6}),
+       {0, 4, 0x12, 0x35, 11, 0x65, 0, 0}},
       {"RLE4 run of 256 in even pieces",
        RowCoding::kRle4,
        Repeated(256, 6),
@@ -85,6 +94,20 @@ Bytes Decoded(RowCoding coding, Bytes codes, int width) {
   Bytes indices(static_cast<std::size_t>(width));
   EXPECT_TRUE(rows.NextRow(indices.data()));
   return indices;
+}
+
+// Whether every absolute run in one RLE4 coded row is of even length.
+bool Rle4AbsoluteRunsEven(const Bytes& codes) {
+  for (std::size_t at = 0; at + 1 < codes.size();) {
+    const std::size_t count = codes[at];
+    const std::size_t second = codes[at + 1];
+    at += 2;
+    if (count != 0 || second < 3) continue;
+    if (second % 2 == 1) return false;
+    const std::size_t data = second / 2;
+    at += data + data % 2;
+  }
+  return true;
 }
 
 // Uncompressed data bytes of a row, plus 2 per 252 pixels and 6.
@@ -127,6 +150,9 @@ TEST(RleEncoderTest, RowsOfEveryWidthComeBackExactlyWithinTheBound) {
         const Bytes codes = Codes(coding, row);
         EXPECT_LE(codes.size(), Bound(coding, width)) << width << " kind " << kind;
         EXPECT_EQ(Decoded(coding, codes, width), row) << width << " kind " << kind;
+        if (coding == RowCoding::kRle4) {
+          EXPECT_TRUE(Rle4AbsoluteRunsEven(codes)) << width << " kind " << kind;
+        }
       }
     }
   }

@@ -1,7 +1,7 @@
 // The save forms over every depth: the headers state the form, and the module's variant
-// reading, Pillow and ImageMagick all read the saved picture back (Pillow 9.4 misplaces RLE4
-// absolute runs of odd length, so RLE4 is judged by ImageMagick and the module). Forms that no
-// reader expects are refused before a file is touched.
+// reading, Pillow and ImageMagick all read the saved picture back (RLE4 too: Pillow 9.4 reads
+// absolute runs of odd length one pixel short, and the encoder writes none). Forms that no reader
+// expects are refused before a file is touched.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -284,7 +284,6 @@ TEST_P(SaveFormsTest, PillowAndImageMagickReadTheSavedPicture) {
   const int shift = Form().depth == 16 ? 3 : 0;
   const bool alpha = Form().depth == 32 && Form().options.v5Header;
   for (const char* decoder : {"pillow", "magick"}) {
-    if (Form().depth == 4 && Form().options.runLength && std::string(decoder) == "pillow") continue;
     const test::DecodedPicture decoded = test::DecodeWith(decoder, path);
     ASSERT_TRUE(decoded.Decoded()) << decoded.refusal;
     ASSERT_EQ(decoded.width, kWidth) << decoder;
@@ -302,6 +301,46 @@ TEST_P(SaveFormsTest, PillowAndImageMagickReadTheSavedPicture) {
         }
       }
     }
+  }
+}
+
+// RLE4 pictures of many widths, odd and even, with rows of scattered indices (absolute runs of
+// every length, a row's last one included), as Pillow reads them: pixel for pixel the picture.
+TEST(SaveFormsPillowTest, PillowReadsRle4OfEveryWidth) {
+  const test::ScratchDirectory scratch;
+  BmpSaveOptions options;
+  options.runLength = true;
+  for (const int width : {3, 5, 7, 9, 11, 14, 31, 253, 255, 258}) {
+    SCOPED_TRACE(width);
+    RasterImage image;
+    ASSERT_TRUE(image.ChangeBitDepth(4));
+    ASSERT_TRUE(image.Resize(width, 4));
+    for (int i = 0; i < 16; ++i) {
+      image.SetPaletteEntry(i, Pixel{static_cast<std::uint8_t>(i * 16), 0,
+                                     static_cast<std::uint8_t>(255 - i * 16), 0});
+    }
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool shortRun = y == 3 && x % 13 < 5;  // runs too short to end an absolute run
+        image.PixelAt(x, y) = image.PaletteEntry(shortRun ? 9 : (x * 7 + y * 5 + x * x) % 16);
+      }
+    }
+    Bytes bytes;
+    ASSERT_TRUE(image.SaveToMemory(bytes, options));
+    const test::DecodedPicture decoded =
+        test::DecodeWith("pillow", scratch.Write(std::to_string(width) + ".bmp", bytes));
+    ASSERT_TRUE(decoded.Decoded()) << decoded.refusal;
+    ASSERT_EQ(decoded.width, width);
+    ASSERT_EQ(decoded.height, 4);
+    int wrong = 0;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t* got = &decoded.rgba[4 * static_cast<std::size_t>(y * width + x)];
+        const Pixel p = image.PixelAt(x, y);
+        wrong += got[0] != p.red || got[2] != p.blue ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels Pillow reads otherwise";
   }
 }
 

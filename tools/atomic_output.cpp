@@ -72,7 +72,7 @@ bool AtomicOutput::Open() {
       file = StreamOfDescriptor(plan.descriptor, error);
       if (file == nullptr) return false;
       UseBinaryMode(file);
-      return !WritesInPlace() || OpenInPlace();
+      return !WritesInPlace() || OpenFileDescriptor();
     case OutputKind::kWrittenAsItIs:
       file = OpenForWriting(plan.target, error);
       return file != nullptr;
@@ -126,6 +126,37 @@ bool AtomicOutput::OpenInPlace() {
   return true;
 }
 
+// A regular file behind the descriptor: written where it stands when nothing follows its
+// position; else a write there would overwrite bytes before the conversion is known to succeed,
+// so the picture is held and written over them once complete.
+bool AtomicOutput::OpenFileDescriptor() {
+  if (AppendsOnly(file)) return OpenInPlace();
+  startSize = SizeOfStream(file, error);
+  const std::int64_t position = PositionOfStream(file, error);
+  if (startSize < 0 || position < 0) return false;
+  if (position >= startSize) return OpenInPlace();
+  overwriteFrom = position;
+  counted = std::make_unique<CountingSink>(held);
+  return true;
+}
+
+// Under the interrupt's lock from first to last byte. The storage for the picture is taken
+// first, so that a full disk or a size limit fails before an old byte is written over; after
+// that only an error of the device can stop the write, and leave part of it.
+bool AtomicOutput::CommitOverwrite() {
+  const auto lock = HoldOffInterrupts();
+  const auto end = overwriteFrom + static_cast<std::int64_t>(counted->Extent());
+  cutBack = std::make_unique<PendingCutBack>(file, startSize);
+  if (!ReserveSpace(file, end, error)) return false;
+  if (!held.SendTo(file)) {
+    error = held.Error();
+    return false;
+  }
+  if (!CutBack(file, end, error)) return false;
+  cutBack.reset();
+  return true;
+}
+
 void AtomicOutput::UseFileSink() {
   fileSink = std::make_unique<bwshade::FileSink>(file);
   counted = std::make_unique<CountingSink>(*fileSink);
@@ -140,6 +171,8 @@ bool AtomicOutput::Commit() {
   bool committed = false;
   if (plan.kind == OutputKind::kReplacedFile) {
     committed = CommitReplacement();
+  } else if (overwriteFrom >= 0) {
+    committed = CommitOverwrite();
   } else if (cutBack != nullptr) {
     committed = CommitInPlace();
   } else {

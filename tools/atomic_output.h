@@ -2,9 +2,11 @@
 // replaced in one step, and only by a complete picture that is on the storage: the picture is
 // written into a new file in its folder (unnamed where the system allows it, so that not even a
 // kill leaves it behind), which is flushed, checked, named and renamed over it, and dropped on any
-// failure or interrupt. A regular file open as standard output (or as /dev/fd/N) is written where
-// it stands and cut back to the size it had on failure. A pipe, a device or a terminal gets the
-// picture in one go at the end, held till then in memory and a scratch file.
+// failure or interrupt. A regular file open as standard output (or as /dev/fd/N) with nothing
+// after its position (opened to append, empty, or at its end) is written where it stands and cut
+// back to the size it had on failure; one with bytes after its position (1<>file) gets the
+// picture over them only once it is complete, the file cut after it. A pipe, a device or a
+// terminal gets the picture in one go at the end; held pictures wait in memory and a scratch file.
 #ifndef BWSHADE_TOOLS_ATOMIC_OUTPUT_H
 #define BWSHADE_TOOLS_ATOMIC_OUTPUT_H
 
@@ -53,6 +55,8 @@ class AtomicOutput {
   bool CreateBesideTarget();
   bool CreateNamedBesideTarget(const std::string& modeFrom);
   bool OpenInPlace();
+  bool OpenFileDescriptor();
+  bool CommitOverwrite();
   bool CommitReplacement();
   bool NameOverTarget();
   bool CommitInPlace();
@@ -68,6 +72,7 @@ class AtomicOutput {
   std::unique_ptr<PendingFile> pending;
   std::unique_ptr<PendingCutBack> cutBack;
   std::int64_t startSize = 0;
+  std::int64_t overwriteFrom = -1;  // where a held picture goes over the file's bytes; -1: none
   std::unique_ptr<bwshade::FileSink> fileSink;
   std::unique_ptr<bwshade::ByteSink> guarded;
   std::unique_ptr<CountingSink> counted;

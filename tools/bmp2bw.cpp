@@ -101,18 +101,51 @@ int Show(const std::string& text, const char* what) {
   return kExitFailure;
 }
 
-// A terminal can neither hold a picture nor type one: refused as a mistake of the command line.
+// A terminal can neither hold a picture nor type one: refused as a mistake of the command line,
+// whatever name the terminal is given.
 Parse CheckTerminals(const Arguments& arguments, std::string& complaint) {
   if (arguments.batch) return Parse::kRun;
   if (arguments.files[0] == "-" && IsTerminal(stdin)) {
     complaint = Format(Message::kInputIsTerminal);
     return Parse::kError;
   }
-  if (DescriptorOfName(arguments.files[1]) == 1 && IsTerminal(stdout)) {
-    complaint = Format(Message::kOutputIsTerminal);
+  const std::string& output = arguments.files[1];
+  const int descriptor = DescriptorOfName(output);
+  if (descriptor >= 0 ? DescriptorIsTerminal(descriptor) : NamesTerminal(output)) {
+    complaint = descriptor == 1 ? Format(Message::kOutputIsTerminal)
+                                : Format(Message::kOutputNamesTerminal, {output});
     return Parse::kError;
   }
   return Parse::kRun;
+}
+
+// What a closed descriptor is called in a message.
+std::string DescriptorName(int descriptor) {
+  if (descriptor == 1) return "standard output";
+  if (descriptor == 2) return "standard error";
+  return "descriptor " + std::to_string(descriptor);
+}
+
+// The message for an output descriptor that is not open (as after >&-); empty when it is open.
+// Checked before any file is opened, which would take the closed descriptor's number.
+std::string ClosedOutput(const Arguments& arguments) {
+  if (arguments.batch) return "";
+  const int descriptor = DescriptorOfName(arguments.files[1]);
+  if (descriptor < 0 || FactsOfDescriptor(descriptor).error != EBADF) return "";
+  return Format(Message::kOutputClosed, {arguments.files[1], DescriptorName(descriptor)});
+}
+
+// True when standard error is the output's own file (/dev/stderr, or standard output and
+// standard error sent to one place): a message there would land inside the picture.
+bool ErrorsGoIntoOutput(const Arguments& arguments) {
+  if (arguments.batch) return false;
+  const std::string& output = arguments.files[1];
+  const int descriptor = DescriptorOfName(output);
+  const FileFacts facts = descriptor >= 0 ? FactsOfDescriptor(descriptor) : FactsOfPath(output);
+  if (descriptor < 0 && facts.kind != FileKind::kOther) return false;
+  const FileFacts errors = FactsOfDescriptor(2);
+  return facts.kind != FileKind::kMissing && errors.kind != FileKind::kMissing &&
+         facts.identity == errors.identity;
 }
 
 Parse ReadCommandLine(int argc, char** argv, Arguments& arguments, std::string& complaint) {
@@ -134,7 +167,20 @@ int Run(int argc, char** argv) {
     case Parse::kRun:
       break;
   }
-  WatchInterrupts(StopOnInterrupt);
+  const std::string closed = ClosedOutput(arguments);
+  if (!closed.empty()) {
+    std::fputs(closed.c_str(), stderr);
+    return kExitFailure;
+  }
+  KeepStandardDescriptorsTaken();
+  const bool silent = ErrorsGoIntoOutput(arguments);
+  int error = 0;
+  if (!WatchInterrupts(StopOnInterrupt, error)) {
+    if (!silent) {
+      std::fputs(Format(Message::kCannotWatchInterrupts, {SystemReason(error)}).c_str(), stderr);
+    }
+    return kExitFailure;
+  }
   KeepBuffersForReuse();
   ConversionOptions options;
   options.keepPartial = arguments.keepPartial;
@@ -145,7 +191,7 @@ int Run(int argc, char** argv) {
   const JobResult result = Convert({arguments.files[0], arguments.files[1], ""}, options);
   // Not after an interrupt: the process ends killed by it, with nothing said.
   const auto lock = HoldOffInterrupts();
-  std::fputs(result.messages.c_str(), stderr);
+  if (!silent) std::fputs(result.messages.c_str(), stderr);
   return result.outcome == JobOutcome::kFailed ? kExitFailure : 0;
 }
 

@@ -1,13 +1,12 @@
 #include "tools/conversion.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "bmp/bmp_reader.h"
 #include "bmp/byte_stream.h"
-#include "bmp/size_arithmetic.h"
 #include "tools/atomic_output.h"
+#include "tools/complete_picture.h"
 #include "tools/formed_picture.h"
 #include "tools/messages.h"
 
@@ -130,36 +129,6 @@ JobResult RefusedLoad(const Job& job, const bwshade::BmpReader& reader,
   return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
 }
 
-// The stream reads as a BMP picture of its full declared size: what an earlier run would have
-// left. A cut-short or empty file, or anything else, does not.
-bool HoldsCompletePicture(std::FILE* stream) {
-  bwshade::FileSource source(stream);
-  bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
-  if (reader.ReadHeaders().outcome != bwshade::LoadOutcome::kLoaded) return false;
-  const bwshade::BmpLayout& layout = reader.Layout();
-  const std::uint64_t declared = layout.fileHeader.bfSize;
-  // Plain rows must also fit in it; RLE rows have no length of their own.
-  std::size_t rows = 0;
-  if (layout.rowCoding == bwshade::RowCoding::kPlain &&
-      !bwshade::MultiplySizes(layout.rowLength, static_cast<std::size_t>(layout.height), rows)) {
-    return false;
-  }
-  int error = 0;
-  return SizeOfStream(stream, error) == static_cast<std::int64_t>(declared) &&
-         rows <= declared - std::min<std::uint64_t>(declared, layout.fileHeader.bfOffBits);
-}
-
-bool IsCompletePicture(const std::string& name) {
-  // A FIFO is never opened to be read here: that would wait for a writer.
-  if (FactsOfPath(name).kind != FileKind::kRegular) return false;
-  int error = 0;
-  std::FILE* stream = OpenForReading(name, error);
-  if (stream == nullptr) return false;
-  const bool complete = HoldsCompletePicture(stream);
-  std::fclose(stream);
-  return complete;
-}
-
 }  // namespace
 
 JobResult Convert(const Job& job, const ConversionOptions& options) {
@@ -179,8 +148,20 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
   if (plan.error != 0) {
     return WriteFailed(job, plan.error);
   }
+  // Its picture would be written over the very bytes being read.
+  if (plan.kind == OutputKind::kDescriptor) {
+    const FileFacts output = FactsOfDescriptor(plan.descriptor);
+    if (output.kind == FileKind::kRegular && output.identity == inputFacts.identity) {
+      return Failed(Format(Message::kOutputIsInput, {job.output, job.input}));
+    }
+  }
   const std::string replaced = ReplacedInput(plan, inputFacts, options);
-  if (!replaced.empty()) return Failed(Format(Message::kWouldReplaceInput, {job.output, replaced}));
+  if (!replaced.empty()) {
+    // --in-place allows only an output's own input.
+    const Message message =
+        options.allowInPlace ? Message::kWouldReplaceOtherInput : Message::kWouldReplaceInput;
+    return Failed(Format(message, {job.output, replaced}));
+  }
 
   bwshade::FileSource source(input.Get());
   bwshade::LoadOptions limits;

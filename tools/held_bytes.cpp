@@ -24,6 +24,8 @@ int HeldBytes::Error() const {
 
 bool HeldBytes::Write(const void* bytes, std::size_t count) {
   if (spill == nullptr && count <= kHeldInMemory - memory.size()) {
+    // Room for all at once: growing by doubling would copy, two blocks alive at the peak.
+    if (memory.capacity() == 0) memory.reserve(kHeldInMemory);
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     memory.insert(memory.end(), first, first + count);
     return true;

@@ -44,14 +44,19 @@ enum class Message {
   kCutShortKept,
   kCannotWriteOutput,
   kOutputIsTerminal,
+  kOutputNamesTerminal,
+  kOutputClosed,
   kInputIsTerminal,
   kCannotShow,
   kWouldReplaceInput,
+  kWouldReplaceOtherInput,
+  kOutputIsInput,
   kProgress,
   kClearProgress,
   kSummary,
   kSummaryWithSkipped,
   kInterrupted,
+  kCannotWatchInterrupts,
 };
 
 // The message's text with each %s filled by the next of fields, in order. A field with control

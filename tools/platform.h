@@ -73,12 +73,25 @@ void RemoveFileNow(const Folder& folder, const std::string& name);
 // The descriptor an output name stands for: 1 for "-" and /dev/stdout, 2 for /dev/stderr, N for
 // /dev/fd/N and /proc/self/fd/N; -1 for any other name.
 int DescriptorOfName(const std::string& name);
+// What the open descriptor leads to; error EBADF when it is not open.
+FileFacts FactsOfDescriptor(int descriptor);
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no file this process
+// opens takes their place (messages or a picture would go into it).
+void KeepStandardDescriptorsTaken();
+bool DescriptorIsTerminal(int descriptor);
+// True when the name leads to a terminal; only a device is opened to find out, never a FIFO.
+bool NamesTerminal(const std::string& path);
 // A stream of its own on a copy of an open descriptor; null when the descriptor is not open.
 std::FILE* StreamOfDescriptor(int descriptor, int& error);
 // An unnamed scratch file in the system's temporary folder, gone when closed.
 std::FILE* CreateScratchFile(int& error);
 // True for a stream whose every write goes to the end of its file (O_APPEND), wherever it seeks.
 bool AppendsOnly(std::FILE* stream);
+// Where the stream's descriptor reads and writes next, in bytes from the start of its file.
+std::int64_t PositionOfStream(std::FILE* stream, int& error);
+// Makes the file at least size bytes long, with the storage for them taken (a full disk or a
+// file size limit fails here, before anything is written); new bytes are zeros.
+bool ReserveSpace(std::FILE* stream, std::int64_t size, int& error);
 // Cuts the file back to size bytes and puts its write position there.
 bool CutBack(std::FILE* stream, std::int64_t size, int& error);
 
@@ -95,10 +108,11 @@ int UsableProcessors();
 // the system and faulting them in again, in a process of many threads, stalls every thread.
 void KeepBuffersForReuse();
 // Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT (console control events on Windows) in one thread of
-// their own, which calls stop and then ends the process as the signal would have ended it; call it
-// before any other thread starts. A closed pipe or an exceeded file size limit becomes a failed
-// write instead of ending the process.
-void WatchInterrupts(void (*stop)());
+// their own (with a small stack), which calls stop and then ends the process as the signal would
+// have ended it; call it before any other thread starts. A closed pipe or an exceeded file size
+// limit becomes a failed write instead of ending the process. False when the thread could not be
+// started: nothing may then be written, since an interrupt could not undo it.
+bool WatchInterrupts(void (*stop)(), int& error);
 
 }  // namespace bmp2bw
 

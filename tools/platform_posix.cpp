@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "tools/path_names.h"
@@ -73,6 +72,21 @@ sigset_t WatchedSignals() {
   _exit(128 + signalNumber);
 }
 
+// The watcher's stack: the default (8 MiB) may not fit under an address-space limit where a
+// conversion does, and the watcher only waits, cuts files back and writes a line.
+constexpr std::size_t kWatcherStack = std::size_t{64} << 10;
+
+sigset_t watchedSignals;
+void (*stopOnSignal)() = nullptr;
+
+void* TakeSignals(void*) {
+  int signalNumber = 0;
+  while (sigwait(&watchedSignals, &signalNumber) != 0) {
+  }
+  stopOnSignal();
+  EndAsSignalled(signalNumber);
+}
+
 std::string DescriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
 
 // A number in plain decimal digits and nothing else, or -1.
@@ -107,6 +121,31 @@ FileFacts FactsOfStream(std::FILE* stream) {
   struct stat status;
   const int result = fstat(fileno(stream), &status);
   return FactsOfStatus(result, status);
+}
+
+FileFacts FactsOfDescriptor(int descriptor) {
+  struct stat status;
+  const int result = fstat(descriptor, &status);
+  return FactsOfStatus(result, status);
+}
+
+void KeepStandardDescriptorsTaken() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    // The lowest free descriptor is this one, the lower ones being open by now.
+    if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
+  }
+}
+
+bool DescriptorIsTerminal(int descriptor) { return isatty(descriptor) == 1; }
+
+bool NamesTerminal(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const int descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool terminal = isatty(descriptor) == 1;
+  close(descriptor);
+  return terminal;
 }
 
 std::FILE* OpenForReading(const std::string& path, int& error) {
@@ -273,6 +312,22 @@ bool AppendsOnly(std::FILE* stream) {
   return flags >= 0 && (flags & O_APPEND) != 0;
 }
 
+std::int64_t PositionOfStream(std::FILE* stream, int& error) {
+  const off_t position = lseek(fileno(stream), 0, SEEK_CUR);
+  if (position < 0) error = errno;
+  return static_cast<std::int64_t>(position);
+}
+
+bool ReserveSpace(std::FILE* stream, std::int64_t size, int& error) {
+  const std::int64_t now = SizeOfStream(stream, error);
+  if (now < 0) return false;
+  if (now >= size) return true;
+  // posix_fallocate gives its error as its result; where the file system has no such call, the
+  // C library writes the zeros.
+  error = posix_fallocate(fileno(stream), static_cast<off_t>(now), static_cast<off_t>(size - now));
+  return error == 0;
+}
+
 bool CutBack(std::FILE* stream, std::int64_t size, int& error) {
   std::fflush(stream);  // what the stream still buffers must not land after the cut
   const int descriptor = fileno(stream);
@@ -314,24 +369,26 @@ void KeepBuffersForReuse() {
 #endif
 }
 
-void WatchInterrupts(void (*stop)()) {
+bool WatchInterrupts(void (*stop)(), int& error) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  static const sigset_t watched = WatchedSignals();
+  watchedSignals = WatchedSignals();
+  stopOnSignal = stop;
   // Blocked here, so in every thread started after: only the watcher takes them.
-  pthread_sigmask(SIG_BLOCK, &watched, nullptr);
-  try {
-    std::thread([stop] {
-      int signalNumber = 0;
-      while (sigwait(&watched, &signalNumber) != 0) {
-      }
-      stop();
-      EndAsSignalled(signalNumber);
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to take them: they end the process at once, which leaves unnamed files only.
-    pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
-  }
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &watchedSignals, &previous);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  // PTHREAD_STACK_MIN is a call to sysconf in newer C libraries, of type long.
+  const auto least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+  pthread_attr_setstacksize(&attributes, std::max(kWatcherStack, least));
+  pthread_t watcher;
+  error = pthread_create(&watcher, &attributes, TakeSignals, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (error == 0) return true;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return false;
 }
 
 }  // namespace bmp2bw

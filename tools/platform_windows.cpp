@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -143,6 +144,32 @@ FileFacts FactsOfPath(const std::string& path) {
 
 FileFacts FactsOfStream(std::FILE* stream) { return FactsOfHandle(HandleOf(stream)); }
 
+FileFacts FactsOfDescriptor(int descriptor) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  if (handle == INVALID_HANDLE_VALUE) {
+    FileFacts facts;
+    facts.error = EBADF;
+    return facts;
+  }
+  return FactsOfHandle(handle);
+}
+
+// Not needed: Windows shells start every program with its three standard streams open.
+void KeepStandardDescriptorsTaken() {}
+
+bool DescriptorIsTerminal(int descriptor) {
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), &mode) != 0;
+}
+
+// The console's own names; no other name is opened to find out, as opening a named pipe would
+// take one of its instances.
+bool NamesTerminal(const std::string& path) {
+  std::string name = BaseName(path);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "con" || name == "conout$" || name == "conin$";
+}
+
 std::FILE* OpenForReading(const std::string& path, int& error) {
   const std::wstring wide = Wide(path, error);
   if (error != 0) return nullptr;
@@ -273,6 +300,23 @@ std::FILE* CreateScratchFile(int& error) {
 // The C runtime keeps its append mode to itself; cmd's >> opens at the end without it.
 bool AppendsOnly(std::FILE*) { return false; }
 
+std::int64_t PositionOfStream(std::FILE* stream, int& error) {
+  const __int64 position = _lseeki64(_fileno(stream), 0, SEEK_CUR);
+  if (position < 0) error = errno;
+  return position;
+}
+
+bool ReserveSpace(std::FILE* stream, std::int64_t size, int& error) {
+  const std::int64_t now = _filelengthi64(_fileno(stream));
+  if (now < 0) {
+    error = errno;
+    return false;
+  }
+  if (now >= size) return true;
+  error = _chsize_s(_fileno(stream), size);  // writes the zeros, so the storage is taken
+  return error == 0;
+}
+
 bool CutBack(std::FILE* stream, std::int64_t size, int& error) {
   std::fflush(stream);
   const int descriptor = _fileno(stream);
@@ -306,9 +350,11 @@ int UsableProcessors() {
 
 void KeepBuffersForReuse() {}
 
-void WatchInterrupts(void (*stop)()) {
+bool WatchInterrupts(void (*stop)(), int& error) {
   stopOnInterrupt = stop;
-  SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE);
+  if (SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE)) return true;
+  error = ENOMEM;  // the handler list could not grow
+  return false;
 }
 
 }  // namespace bmp2bw

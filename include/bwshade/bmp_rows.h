@@ -45,7 +45,9 @@ class BmpRowReader {
   // The next rows in file order, Width() pixels each: maxRows of them, fewer only at the end;
   // 0 after the last (and for null rows).
   int ReadRows(Pixel* rows, int maxRows);
-  // The image row (0 at the top) of the fileRow-th row read.
+  // The image row (0 at the top) of file row fileRow (0 the first row in the file), read or not:
+  // Height() - 1 - fileRow for bottom-up files, fileRow for top-down ones; -1 for a fileRow
+  // outside 0 to Height() - 1, and so for every fileRow once the picture was refused.
   int RowY(int fileRow) const;
 
  private:
