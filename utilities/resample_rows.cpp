@@ -1,0 +1,139 @@
+// A row filtered across keeps 6 bits below the level, as 16-bit integers: with weights of 14
+// bits the sums down stay within 32 bits for every filter here (their weights' magnitudes add up
+// to less than twice one). Shifts of negative sums round toward minus infinity, as every
+// supported compiler shifts them.
+#include "utilities/resample_rows.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
+#include "bmp/size_arithmetic.h"
+
+namespace bwshade {
+namespace {
+
+constexpr int kKeptBits = 6;
+constexpr int kAcrossShift = kWeightBits - kKeptBits;
+constexpr int kDownShift = kWeightBits + kKeptBits;
+constexpr int kChannels = 4;
+
+std::int16_t HeldLevel(std::int32_t sum) {
+  const std::int32_t level = sum >> kAcrossShift;
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(level, INT16_MIN, INT16_MAX));
+}
+
+std::uint8_t TargetLevel(std::int32_t sum) {
+  return static_cast<std::uint8_t>(std::clamp<std::int32_t>(sum >> kDownShift, 0, 255));
+}
+
+}  // namespace
+
+ResampleShape WholePictureShape(int sourceWidth, int sourceHeight, int targetWidth,
+                                int targetHeight, ResampleFilter filter) {
+  return ResampleShape{
+      sourceWidth,
+      sourceHeight,
+      targetWidth,
+      targetHeight,
+      ResampleBox{0.0, 0.0, static_cast<double>(sourceWidth), static_cast<double>(sourceHeight)},
+      filter};
+}
+
+ResampleRows::ResampleRows(const ResampleShape& shape, RowOrder order)
+    : ResampleRows(shape, order, 0, shape.targetHeight) {}
+
+ResampleRows::ResampleRows(const ResampleShape& shape, RowOrder order, int firstRow, int endRow)
+    : shape(shape),
+      order(order),
+      firstRow(firstRow),
+      endRow(endRow),
+      nextSource(order == RowOrder::kTopFirst ? 0 : shape.sourceHeight - 1),
+      nextTarget(order == RowOrder::kTopFirst ? firstRow : endRow - 1) {
+  if (!ComputeTaps(shape.filter, shape.sourceWidth, shape.box.left, shape.box.right,
+                   shape.targetWidth, across) ||
+      !ComputeTaps(shape.filter, shape.sourceHeight, shape.box.top, shape.box.bottom,
+                   shape.targetHeight, down)) {
+    return;
+  }
+  for (int y = firstRow; y < endRow; ++y) {
+    heldRows = std::max(heldRows, down.count[static_cast<std::size_t>(y)]);
+  }
+  const std::size_t rowLength = static_cast<std::size_t>(shape.targetWidth) * kChannels;
+  std::size_t heldLength = 0;
+  if (!MultiplySizes(rowLength, static_cast<std::size_t>(heldRows), heldLength)) return;
+  try {
+    held.resize(heldLength);
+    sums.resize(rowLength);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  ready = true;
+}
+
+bool ResampleRows::IsReady() const { return ready; }
+
+bool ResampleRows::IsFinished() const {
+  return order == RowOrder::kTopFirst ? nextTarget >= endRow : nextTarget < firstRow;
+}
+
+int ResampleRows::HeldRows() const { return heldRows; }
+
+bool ResampleRows::WantsSourceRow() const {
+  if (IsFinished()) return false;
+  const auto target = static_cast<std::size_t>(nextTarget);
+  return order == RowOrder::kTopFirst ? nextSource >= down.start[target]
+                                      : nextSource < down.start[target] + down.count[target];
+}
+
+bool ResampleRows::HasTargetRow() const {
+  if (IsFinished()) return false;
+  const auto target = static_cast<std::size_t>(nextTarget);
+  return order == RowOrder::kTopFirst ? nextSource >= down.start[target] + down.count[target]
+                                      : nextSource < down.start[target];
+}
+
+int ResampleRows::NextTargetY() const { return nextTarget; }
+
+std::int16_t* ResampleRows::HeldRow(int sourceY) {
+  return held.data() + static_cast<std::size_t>(sourceY % heldRows) *
+                           static_cast<std::size_t>(shape.targetWidth) * kChannels;
+}
+
+void ResampleRows::AddSourceRow(const Pixel* row) {
+  if (WantsSourceRow()) FilterAcross(row, HeldRow(nextSource));
+  nextSource += order == RowOrder::kTopFirst ? 1 : -1;
+}
+
+void ResampleRows::FilterAcross(const Pixel* row, std::int16_t* filtered) const {
+  const auto* levels = reinterpret_cast<const std::uint8_t*>(row);
+  for (std::size_t x = 0; x < across.start.size(); ++x) {
+    const std::uint8_t* pixel = levels + static_cast<std::size_t>(across.start[x]) * kChannels;
+    const std::int16_t* weight = across.weights.data() + across.offset[x];
+    std::int32_t sum[kChannels] = {1 << (kAcrossShift - 1), 1 << (kAcrossShift - 1),
+                                   1 << (kAcrossShift - 1), 1 << (kAcrossShift - 1)};
+    for (int k = 0; k < across.count[x]; ++k, pixel += kChannels) {
+      for (int c = 0; c < kChannels; ++c) sum[c] += weight[k] * pixel[c];
+    }
+    for (int c = 0; c < kChannels; ++c)
+      filtered[x * kChannels + static_cast<std::size_t>(c)] = HeldLevel(sum[c]);
+  }
+}
+
+void ResampleRows::TakeTargetRow(Pixel* row) {
+  const auto target = static_cast<std::size_t>(nextTarget);
+  const int first = down.start[target];
+  const std::int16_t* weight = down.weights.data() + down.offset[target];
+  std::fill(sums.begin(), sums.end(), 1 << (kDownShift - 1));
+  const std::size_t length = sums.size();
+  for (int k = 0; k < down.count[target]; ++k) {
+    const std::int16_t* filtered = HeldRow(first + k);
+    const std::int32_t w = weight[k];
+    for (std::size_t i = 0; i < length; ++i) sums[i] += w * filtered[i];
+  }
+  auto* levels = reinterpret_cast<std::uint8_t*>(row);
+  for (std::size_t i = 0; i < length; ++i) levels[i] = TargetLevel(sums[i]);
+  nextTarget += order == RowOrder::kTopFirst ? 1 : -1;
+}
+
+}  // namespace bwshade
