@@ -13,22 +13,12 @@
 
 namespace bwshade {
 
-// The part of the source that maps onto the target, in source pixels: from (left, top) to
-// (right, bottom), within the picture. The filter still reads source pixels beyond it, up to the
-// picture's edges.
-struct ResampleBox {
-  double left;
-  double top;
-  double right;
-  double bottom;
-};
-
 struct ResampleShape {
   int sourceWidth;
   int sourceHeight;
   int targetWidth;
   int targetHeight;
-  ResampleBox box;
+  ResampleBox box;  // within the source picture
   ResampleFilter filter;
 };
 

@@ -11,6 +11,15 @@ namespace bwshade {
 // when shrinking): box 0.5, triangle 1, Catmull-Rom (cubic, a = -0.5) 2, Lanczos-3 3.
 enum class ResampleFilter { kBox, kTriangle, kCatmullRom, kLanczos3 };
 
+// A part of a picture in source pixels, from (left, top) to (right, bottom): the part that a
+// resampling maps onto its target. The filter still reads pixels beyond it, up to the edges.
+struct ResampleBox {
+  double left;
+  double top;
+  double right;
+  double bottom;
+};
+
 // Resamples image to width x height, each direction on its own: target pixel i samples the
 // source around (i + 0.5) * source / target, its weights the filter's values there, normalised,
 // then rounded to 14-bit integers that sum to exactly 2^14. Rows are filtered across first
