@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>  // part of every x86-64 processor: no choice to make at run time
+#endif
 
 #include "bmp/size_arithmetic.h"
 
@@ -26,6 +30,46 @@ std::int16_t HeldLevel(std::int32_t sum) {
 std::uint8_t TargetLevel(std::int32_t sum) {
   return static_cast<std::uint8_t>(std::clamp<std::int32_t>(sum >> kDownShift, 0, 255));
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Two pixels a step: their bytes interleaved channel by channel, widened to 16 bits and
+// multiplied pairwise by their two weights, the pairs added into 32 bits. Integer sums in any
+// order are the same sums, so this is the plain loop's result exactly.
+__m128i PairSums(__m128i pairBytes, __m128i pairWeights) {
+  return _mm_madd_epi16(_mm_unpacklo_epi8(pairBytes, _mm_setzero_si128()), pairWeights);
+}
+
+void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
+               std::int32_t* sums) {
+  __m128i total = _mm_set1_epi32(1 << (kAcrossShift - 1));
+  int k = 0;
+  for (; k + 4 <= count; k += 4, pixel += 4 * kChannels) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+    const __m128i next = _mm_srli_si128(bytes, kChannels);
+    const __m128i weights = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight + k));
+    total = _mm_add_epi32(
+        total, PairSums(_mm_unpacklo_epi8(bytes, next), _mm_shuffle_epi32(weights, 0x00)));
+    total = _mm_add_epi32(
+        total, PairSums(_mm_unpackhi_epi8(bytes, next), _mm_shuffle_epi32(weights, 0x55)));
+  }
+  for (; k < count; ++k, pixel += kChannels) {
+    std::int32_t level;
+    std::memcpy(&level, pixel, sizeof level);
+    const __m128i bytes = _mm_cvtsi32_si128(level);
+    total = _mm_add_epi32(total, PairSums(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()),
+                                          _mm_set1_epi32(static_cast<std::uint16_t>(weight[k]))));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), total);
+}
+#else
+void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
+               std::int32_t* sums) {
+  for (int c = 0; c < kChannels; ++c) sums[c] = 1 << (kAcrossShift - 1);
+  for (int k = 0; k < count; ++k, pixel += kChannels) {
+    for (int c = 0; c < kChannels; ++c) sums[c] += weight[k] * pixel[c];
+  }
+}
+#endif
 
 }  // namespace
 
@@ -108,15 +152,12 @@ void ResampleRows::AddSourceRow(const Pixel* row) {
 void ResampleRows::FilterAcross(const Pixel* row, std::int16_t* filtered) const {
   const auto* levels = reinterpret_cast<const std::uint8_t*>(row);
   for (std::size_t x = 0; x < across.start.size(); ++x) {
-    const std::uint8_t* pixel = levels + static_cast<std::size_t>(across.start[x]) * kChannels;
-    const std::int16_t* weight = across.weights.data() + across.offset[x];
-    std::int32_t sum[kChannels] = {1 << (kAcrossShift - 1), 1 << (kAcrossShift - 1),
-                                   1 << (kAcrossShift - 1), 1 << (kAcrossShift - 1)};
-    for (int k = 0; k < across.count[x]; ++k, pixel += kChannels) {
-      for (int c = 0; c < kChannels; ++c) sum[c] += weight[k] * pixel[c];
+    std::int32_t sums[kChannels];
+    AddAcross(levels + static_cast<std::size_t>(across.start[x]) * kChannels,
+              across.weights.data() + across.offset[x], across.count[x], sums);
+    for (int c = 0; c < kChannels; ++c) {
+      filtered[x * kChannels + static_cast<std::size_t>(c)] = HeldLevel(sums[c]);
     }
-    for (int c = 0; c < kChannels; ++c)
-      filtered[x * kChannels + static_cast<std::size_t>(c)] = HeldLevel(sum[c]);
   }
 }
 
