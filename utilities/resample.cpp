@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "image/column_rows.h"
 #include "image/storage_access.h"
+#include "utilities/resample_bands.h"
 #include "utilities/resample_image.h"
 
 namespace bwshade {
@@ -19,8 +18,6 @@ namespace {
 
 // Rows moved between the column storage and the resampler at once.
 constexpr int kBlockRows = 16;
-// More threads than this would only wait for one another.
-constexpr int kMostThreads = 64;
 
 struct Job {
   const RasterImage& source;
@@ -72,33 +69,6 @@ bool ResampleBand(const Job& job, int firstRow, int endRow) {
   return true;
 }
 
-void RunBand(const Job& job, int firstRow, int endRow) {
-  if (!ResampleBand(job, firstRow, endRow)) job.failed = true;
-}
-
-// The target rows in `parts` consecutive bands, all but the first on threads of their own.
-// Where a thread cannot be started its band is done here, after the first.
-void ResampleInParts(const Job& job, int parts) {
-  const int rows = job.shape.targetHeight;
-  const auto partStart = [&](int part) {
-    return static_cast<int>(static_cast<long long>(rows) * part / parts);
-  };
-  std::vector<std::thread> workers;
-  try {
-    workers.reserve(static_cast<std::size_t>(parts - 1));
-    for (int part = 1; part < parts; ++part) {
-      workers.emplace_back(RunBand, std::cref(job), partStart(part), partStart(part + 1));
-    }
-  } catch (const std::exception&) {
-    // Fewer threads than asked: the work is the same, only slower.
-  }
-  RunBand(job, partStart(0), partStart(1));
-  for (int part = static_cast<int>(workers.size()) + 1; part < parts; ++part) {
-    RunBand(job, partStart(part), partStart(part + 1));
-  }
-  for (std::thread& worker : workers) worker.join();
-}
-
 }  // namespace
 
 bool ResampleImage(RasterImage& image, const ResampleShape& shape, int threads) {
@@ -108,7 +78,9 @@ bool ResampleImage(RasterImage& image, const ResampleShape& shape, int threads) 
   }
   std::atomic<bool> failed{false};
   const Job job{image, result, shape, failed};
-  ResampleInParts(job, std::max(1, std::min({threads, shape.targetHeight, kMostThreads})));
+  RunInBands(shape.targetHeight, threads, [&job](int firstRow, int endRow) {
+    if (!ResampleBand(job, firstRow, endRow)) job.failed = true;
+  });
   if (failed) return false;
   const int depth = image.BitDepth() == 32 ? 32 : 24;
   ImageStorageAccess::ExchangePixels(image, result);
