@@ -20,16 +20,19 @@ struct ResampleBox {
   double bottom;
 };
 
-// Resamples image to width x height, each direction on its own: target pixel i samples the
-// source around (i + 0.5) * source / target, its weights the filter's values there, normalised,
-// then rounded to 14-bit integers that sum to exactly 2^14. Rows are filtered across first
-// (kept with 6 bits below the level), then down; integer arithmetic throughout, so the bytes
-// are the same on every target and for every thread count. All four bytes of a pixel are
-// filtered alike, alpha included (straight, not premultiplied); an area of one colour stays that
-// colour. A 32-bit image stays 32 bits; every other depth becomes 24 bits without colour table,
-// an indexed image resampled from its colours. The resolution is kept. threads bands of target
-// rows run at once (1 or less: the calling thread alone). False, the image unchanged, for a
-// size outside IsStorableSize or without memory.
+// Resamples image to width x height, each direction on its own, with the windows of Pillow's
+// resize: target pixel i is centred on source position (i + 0.5) * source / target, reads the
+// source pixels within the filter's support of it (cut at the edges), weighed by the filter's
+// values there divided by their sum, then rounded half up to 14-bit integers, what rounding
+// left over given to the largest, so that they sum to exactly 2^14. Each row is filtered across
+// first, its sums kept to 1/64 level (floored, as 16-bit integers), then the rows down, the sums
+// rounded half up and clamped to 0..255: integer arithmetic, the same bytes on every target and
+// for every thread count, and an area of one colour stays that colour. All four bytes of a pixel
+// are filtered alike, alpha included (straight, not premultiplied). A 32-bit image stays 32
+// bits; every other depth becomes 24 bits without colour table, an indexed image resampled from
+// its colours. The resolution is kept. threads bands of target rows run at once (1 or less: the
+// calling thread alone). False, the image unchanged, for a size outside IsStorableSize or
+// without memory.
 bool Resample(RasterImage& image, int width, int height,
               ResampleFilter filter = ResampleFilter::kLanczos3, int threads = 1);
 
