@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <new>
+#include <exception>
 #include <vector>
 
 #include "image/column_rows.h"
@@ -16,8 +16,21 @@
 namespace bwshade {
 namespace {
 
-// Rows moved between the column storage and the resampler at once.
-constexpr int kBlockRows = 16;
+// Rows moved between the column storage and the resampler at once: up to 16, in 1 MiB or one row.
+class RowBlock {
+ public:
+  explicit RowBlock(int width)
+      : width(static_cast<std::size_t>(width)),
+        rows(std::max(1, std::min(16, (1 << 18) / width))),
+        pixels(this->width * static_cast<std::size_t>(rows)) {}
+  int Rows() const { return rows; }
+  Pixel* Row(int k) { return pixels.data() + static_cast<std::size_t>(k) * width; }
+
+ private:
+  std::size_t width;
+  int rows;
+  std::vector<Pixel> pixels;
+};
 
 struct Job {
   const RasterImage& source;
@@ -26,46 +39,42 @@ struct Job {
   std::atomic<bool>& failed;
 };
 
-// Target rows firstRow to endRow - 1.
-bool ResampleBand(const Job& job, int firstRow, int endRow) {
-  ResampleRows rows(job.shape, RowOrder::kTopFirst, firstRow, endRow);
-  if (!rows.IsReady()) return false;
-  std::vector<Pixel> sourceBlock;
-  std::vector<Pixel> targetBlock;
-  try {
-    sourceBlock.resize(static_cast<std::size_t>(job.shape.sourceWidth) * kBlockRows);
-    targetBlock.resize(static_cast<std::size_t>(job.shape.targetWidth) * kBlockRows);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  const auto sourceRow = [&](int k) {
-    return sourceBlock.data() +
-           static_cast<std::size_t>(k) * static_cast<std::size_t>(job.shape.sourceWidth);
-  };
-  int stored = 0;  // target rows waiting in targetBlock
+// Target rows firstRow to endRow - 1, from the blocks of source rows that the band reads.
+void ResampleRowsOf(const Job& job, ResampleRows& rows, RowBlock& in, RowBlock& out, int firstRow) {
+  int stored = 0;  // target rows waiting in out
   int storedFirst = firstRow;
-  for (int y = 0; y < job.shape.sourceHeight && !rows.IsFinished(); y += kBlockRows) {
-    const int count = std::min(kBlockRows, job.shape.sourceHeight - y);
+  for (int y = 0; y < job.shape.sourceHeight && !rows.IsFinished(); y += in.Rows()) {
+    const int count = std::min(in.Rows(), job.shape.sourceHeight - y);
     bool gathered = false;
     for (int k = 0; k < count; ++k) {
       if (rows.WantsSourceRow() && !gathered) {
-        GatherRows(job.source, sourceRow(0), count, y, 1);
+        GatherRows(job.source, in.Row(0), count, y, 1);
         gathered = true;
       }
-      rows.AddSourceRow(gathered ? sourceRow(k) : nullptr);
+      rows.AddSourceRow(gathered ? in.Row(k) : nullptr);
       while (rows.HasTargetRow()) {
-        rows.TakeTargetRow(targetBlock.data() +
-                           static_cast<std::size_t>(stored) *
-                               static_cast<std::size_t>(job.shape.targetWidth));
-        if (++stored == kBlockRows) {
-          StoreRows(job.target, targetBlock.data(), stored, storedFirst, 1);
+        rows.TakeTargetRow(out.Row(stored));
+        if (++stored == out.Rows()) {
+          StoreRows(job.target, out.Row(0), stored, storedFirst, 1);
           storedFirst += stored;
           stored = 0;
         }
       }
     }
   }
-  if (stored > 0) StoreRows(job.target, targetBlock.data(), stored, storedFirst, 1);
+  if (stored > 0) StoreRows(job.target, out.Row(0), stored, storedFirst, 1);
+}
+
+bool ResampleBand(const Job& job, int firstRow, int endRow) {
+  ResampleRows rows(job.shape, RowOrder::kTopFirst, firstRow, endRow);
+  if (!rows.IsReady()) return false;
+  try {
+    RowBlock in(job.shape.sourceWidth);
+    RowBlock out(job.shape.targetWidth);
+    ResampleRowsOf(job, rows, in, out, firstRow);
+  } catch (const std::exception&) {  // no memory, or more than a vector holds
+    return false;
+  }
   return true;
 }
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <new>
+#include <exception>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>  // part of every x86-64 processor: no choice to make at run time
 #endif
@@ -109,7 +109,7 @@ ResampleRows::ResampleRows(const ResampleShape& shape, RowOrder order, int first
   try {
     held.resize(heldLength);
     sums.resize(rowLength);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // no memory, or more than a vector holds
     return;
   }
   ready = true;

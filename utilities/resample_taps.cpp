@@ -3,7 +3,7 @@
 #include "utilities/resample_taps.h"
 
 #include <cmath>
-#include <new>
+#include <exception>
 
 namespace bwshade {
 namespace {
@@ -129,7 +129,7 @@ bool ComputeTaps(ResampleFilter filter, int sourceSize, double from, double to, 
       const double centre = from + (static_cast<double>(i) + 0.5) * scale;
       AppendWindow(filter, sourceSize, centre, support, inverseScale, taps, values);
     }
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // no memory, or more than a vector holds
     taps = ResampleTaps{};
     return false;
   }
