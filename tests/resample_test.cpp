@@ -161,11 +161,11 @@ struct SizeCase {
 };
 
 // Shrinking by whole and odd factors, growing, one direction each way, one-pixel sides and
-// reductions whose windows are cut by both edges.
+// reductions whose windows are cut by both edges, and a picture too wide for blocks of rows.
 constexpr SizeCase kSizes[] = {
-    {1, 1, 5, 3},    {1, 7, 4, 2},   {9, 1, 3, 5},     {2, 2, 7, 7},    {5, 3, 13, 8},
-    {37, 23, 11, 7}, {37, 23, 5, 4}, {40, 30, 8, 6},   {30, 40, 61, 9}, {17, 29, 1, 1},
-    {64, 3, 7, 30},  {7, 50, 20, 3}, {23, 37, 23, 37},
+    {1, 1, 5, 3},    {1, 7, 4, 2},   {9, 1, 3, 5},     {2, 2, 7, 7},      {5, 3, 13, 8},
+    {37, 23, 11, 7}, {37, 23, 5, 4}, {40, 30, 8, 6},   {30, 40, 61, 9},   {17, 29, 1, 1},
+    {64, 3, 7, 30},  {7, 50, 20, 3}, {23, 37, 23, 37}, {131101, 2, 5, 3},
 };
 
 TEST(ResampleTest, EveryByteMatchesThePlainArithmeticForEveryFilterAndThreadCount) {
