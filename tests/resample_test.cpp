@@ -113,22 +113,21 @@ std::vector<Quad> ReferenceResample(const RasterImage& source, int width, int he
   for (int x = 0; x < width; ++x) across.push_back(WindowOf(filter, source.Width(), width, x));
   for (int y = 0; y < height; ++y) down.push_back(WindowOf(filter, source.Height(), height, y));
   std::vector<Quad> result;
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) {
+  for (const Window& column : across) {
+    for (const Window& row : down) {
       Quad pixel{};
-      for (int c = 0; c < 4; ++c) {
+      for (std::size_t c = 0; c < pixel.size(); ++c) {
         std::int64_t sumDown = 1 << 19;
-        for (std::size_t k = 0; k < down[y].weights.size(); ++k) {
-          const int row = down[y].first + static_cast<int>(k);
+        for (std::size_t k = 0; k < row.weights.size(); ++k) {
           std::int64_t sumAcross = 1 << 7;
-          for (std::size_t j = 0; j < across[x].weights.size(); ++j) {
-            const Quad bytes =
-                test::PixelBytes(source.PixelValue(across[x].first + static_cast<int>(j), row));
-            sumAcross += std::int64_t{across[x].weights[j]} * bytes[c];
+          for (std::size_t j = 0; j < column.weights.size(); ++j) {
+            const Quad bytes = test::PixelBytes(source.PixelValue(
+                column.first + static_cast<int>(j), row.first + static_cast<int>(k)));
+            sumAcross += std::int64_t{column.weights[j]} * bytes[c];
           }
           const std::int64_t kept =
               std::clamp<std::int64_t>(FloorShift(sumAcross, 8), -32768, 32767);
-          sumDown += down[y].weights[k] * kept;
+          sumDown += row.weights[k] * kept;
         }
         pixel[c] = static_cast<int>(std::clamp<std::int64_t>(FloorShift(sumDown, 20), 0, 255));
       }
