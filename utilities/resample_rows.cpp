@@ -61,12 +61,39 @@ void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), total);
 }
+
+// Two rows a step, their values interleaved and multiplied pairwise by the two weights.
+void AddDown(const std::int16_t* upper, const std::int16_t* lower, std::int16_t upperWeight,
+             std::int16_t lowerWeight, std::size_t length, std::int32_t* sums) {
+  const __m128i weights = _mm_set1_epi32(
+      static_cast<int>(static_cast<std::uint16_t>(upperWeight) |
+                       static_cast<std::uint32_t>(static_cast<std::uint16_t>(lowerWeight)) << 16));
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+    auto* low = reinterpret_cast<__m128i*>(sums + i);
+    auto* high = reinterpret_cast<__m128i*>(sums + i + 4);
+    _mm_storeu_si128(low, _mm_add_epi32(_mm_loadu_si128(low),
+                                        _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights)));
+    _mm_storeu_si128(high, _mm_add_epi32(_mm_loadu_si128(high),
+                                         _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights)));
+  }
+  for (; i < length; ++i) sums[i] += upperWeight * upper[i] + lowerWeight * lower[i];
+}
 #else
 void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
                std::int32_t* sums) {
   for (int c = 0; c < kChannels; ++c) sums[c] = 1 << (kAcrossShift - 1);
   for (int k = 0; k < count; ++k, pixel += kChannels) {
     for (int c = 0; c < kChannels; ++c) sums[c] += weight[k] * pixel[c];
+  }
+}
+
+void AddDown(const std::int16_t* upper, const std::int16_t* lower, std::int16_t upperWeight,
+             std::int16_t lowerWeight, std::size_t length, std::int32_t* sums) {
+  for (std::size_t i = 0; i < length; ++i) {
+    sums[i] += upperWeight * upper[i] + lowerWeight * lower[i];
   }
 }
 #endif
@@ -167,11 +194,13 @@ void ResampleRows::TakeTargetRow(Pixel* row) {
   const std::int16_t* weight = down.weights.data() + down.offset[target];
   std::fill(sums.begin(), sums.end(), 1 << (kDownShift - 1));
   const std::size_t length = sums.size();
-  for (int k = 0; k < down.count[target]; ++k) {
-    const std::int16_t* filtered = HeldRow(first + k);
-    const std::int32_t w = weight[k];
-    for (std::size_t i = 0; i < length; ++i) sums[i] += w * filtered[i];
+  const int count = down.count[target];
+  int k = 0;
+  for (; k + 2 <= count; k += 2) {
+    AddDown(HeldRow(first + k), HeldRow(first + k + 1), weight[k], weight[k + 1], length,
+            sums.data());
   }
+  if (k < count) AddDown(HeldRow(first + k), HeldRow(first + k), weight[k], 0, length, sums.data());
   auto* levels = reinterpret_cast<std::uint8_t*>(row);
   for (std::size_t i = 0; i < length; ++i) levels[i] = TargetLevel(sums[i]);
   nextTarget += order == RowOrder::kTopFirst ? 1 : -1;
