@@ -1,7 +1,8 @@
 // Resample against a plain form of its documented arithmetic written here pixel by pixel (the
-// filters with the C library's sin, the windows, the rounding to 14-bit weights, the sums across
-// kept to 1/64 level, the sums down), over shrinking and growing, thin pictures and thread counts;
-// and what it keeps: flat areas, the image's own size, the depth, the resolution, refusals.
+// filters with the C library's sin, their supports the library's, the windows, the rounding to
+// 14-bit weights, the sums across kept to 1/64 level, the sums down), over shrinking and growing,
+// thin pictures and thread counts; and what it keeps: flat areas, the image's own size, the depth,
+// the resolution, refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "bwshade/image.h"
 #include "support/image_fixtures.h"
 #include "support/test_random.h"
+#include "utilities/resample_taps.h"
 
 namespace bwshade {
 namespace {
@@ -57,20 +59,6 @@ double Value(ResampleFilter filter, double x) {
   return -3.0 <= x && x < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
 }
 
-double Support(ResampleFilter filter) {
-  switch (filter) {
-    case ResampleFilter::kBox:
-      return 0.5;
-    case ResampleFilter::kTriangle:
-      return 1.0;
-    case ResampleFilter::kCatmullRom:
-      return 2.0;
-    case ResampleFilter::kLanczos3:
-      break;
-  }
-  return 3.0;
-}
-
 struct Window {
   int first;
   std::vector<int> weights;
@@ -79,7 +67,7 @@ struct Window {
 Window WindowOf(ResampleFilter filter, int sourceSide, int targetSide, int i) {
   const double scale = static_cast<double>(sourceSide) / targetSide;
   const double stretch = std::max(scale, 1.0);
-  const double support = Support(filter) * stretch;
+  const double support = FilterSupport(filter) * stretch;
   const double centre = (i + 0.5) * scale;
   const int first = std::min(std::max(static_cast<int>(centre - support + 0.5), 0), sourceSide - 1);
   const int end =
