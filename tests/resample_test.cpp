@@ -1,8 +1,8 @@
 // Resample against a plain form of its documented arithmetic written here pixel by pixel (the
-// filters with the C library's sin, their supports the library's, the windows, the rounding to
+// filters with the C library's sin and the library's supports, the windows, the rounding to
 // 14-bit weights, the sums across kept to 1/64 level, the sums down), over shrinking and growing,
-// thin pictures and thread counts; and what it keeps: flat areas, the image's own size, the depth,
-// the resolution, refusals.
+// thin pictures and thread counts; and what it keeps: flat areas, the image's own size, the
+// depth, the resolution, refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
