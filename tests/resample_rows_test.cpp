@@ -107,5 +107,29 @@ TEST(ResampleRowsTest, RowsOutsideTheBoxWindowsAreNotRead) {
   EXPECT_EQ(read, (std::vector<int>{19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
 }
 
+// The vector forms against the baseline (on x86-64 SSE2, else the plain loop), with windows of
+// every length from one tap up, at both ends of a row and in between.
+TEST(ResampleRowsTest, EveryFormOfTheRowFilterGivesTheBaselinesLevels) {
+  const std::vector<AcrossFilter> filters = AcrossFilters();
+  ASSERT_FALSE(filters.empty());
+  std::vector<Pixel> row(257);
+  for (std::size_t x = 0; x < row.size(); ++x) {
+    row[x] = test::PositionPixel(static_cast<int>(x * 37 % 251), static_cast<int>(x * x % 241));
+  }
+  for (const ResampleFilter filter : {ResampleFilter::kBox, ResampleFilter::kLanczos3}) {
+    for (const int target : {1, 5, 17, 64, 100, 257, 600}) {
+      ResampleTaps taps;
+      ASSERT_TRUE(ComputeTaps(filter, 257, 0.0, 257.0, target, taps));
+      std::vector<std::int16_t> expected(static_cast<std::size_t>(target) * 4);
+      filters.front()(taps, row.data(), expected.data());
+      for (std::size_t form = 1; form < filters.size(); ++form) {
+        std::vector<std::int16_t> levels(expected.size());
+        filters[form](taps, row.data(), levels.data());
+        EXPECT_EQ(levels, expected) << "form " << form << ", 257 to " << target;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bwshade

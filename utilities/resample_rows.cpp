@@ -11,6 +11,9 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>  // part of every x86-64 processor: no choice to make at run time
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>  // declares the AVX2 forms for the functions of that target
+#endif
 
 #include "bmp/size_arithmetic.h"
 
@@ -39,9 +42,9 @@ __m128i PairSums(__m128i pairBytes, __m128i pairWeights) {
   return _mm_madd_epi16(_mm_unpacklo_epi8(pairBytes, _mm_setzero_si128()), pairWeights);
 }
 
-void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
-               std::int32_t* sums) {
-  __m128i total = _mm_set1_epi32(1 << (kAcrossShift - 1));
+// Taps from pixel on, four at a time, then two and one, added to total.
+inline __m128i AddAcrossFrom(const std::uint8_t* pixel, const std::int16_t* weight, int count,
+                             __m128i total) {
   int k = 0;
   for (; k + 4 <= count; k += 4, pixel += 4 * kChannels) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
@@ -52,13 +55,30 @@ void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
     total = _mm_add_epi32(
         total, PairSums(_mm_unpackhi_epi8(bytes, next), _mm_shuffle_epi32(weights, 0x55)));
   }
-  for (; k < count; ++k, pixel += kChannels) {
+  if (k + 2 <= count) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixel));
+    std::int32_t weights;
+    std::memcpy(&weights, weight + k, sizeof weights);
+    total =
+        _mm_add_epi32(total, PairSums(_mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, kChannels)),
+                                      _mm_set1_epi32(weights)));
+    k += 2;
+    pixel += 2 * kChannels;
+  }
+  if (k < count) {
     std::int32_t level;
     std::memcpy(&level, pixel, sizeof level);
     const __m128i bytes = _mm_cvtsi32_si128(level);
     total = _mm_add_epi32(total, PairSums(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()),
                                           _mm_set1_epi32(static_cast<std::uint16_t>(weight[k]))));
   }
+  return total;
+}
+
+inline void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
+                      std::int32_t* sums) {
+  const __m128i total =
+      AddAcrossFrom(pixel, weight, count, _mm_set1_epi32(1 << (kAcrossShift - 1)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), total);
 }
 
@@ -82,8 +102,8 @@ void AddDown(const std::int16_t* upper, const std::int16_t* lower, std::int16_t 
   for (; i < length; ++i) sums[i] += upperWeight * upper[i] + lowerWeight * lower[i];
 }
 #else
-void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
-               std::int32_t* sums) {
+inline void AddAcross(const std::uint8_t* pixel, const std::int16_t* weight, int count,
+                      std::int32_t* sums) {
   for (int c = 0; c < kChannels; ++c) sums[c] = 1 << (kAcrossShift - 1);
   for (int k = 0; k < count; ++k, pixel += kChannels) {
     for (int c = 0; c < kChannels; ++c) sums[c] += weight[k] * pixel[c];
@@ -97,6 +117,85 @@ void AddDown(const std::int16_t* upper, const std::int16_t* lower, std::int16_t 
   }
 }
 #endif
+
+// A row filtered across into 16-bit levels, with the kernel Add, inlined into the function of
+// each processor's kernel so that the kernel's instructions are those of its target.
+#if defined(__GNUC__)
+#define BWSHADE_ROW_INLINE inline __attribute__((always_inline))
+#else
+#define BWSHADE_ROW_INLINE inline
+#endif
+template <void (*Add)(const std::uint8_t*, const std::int16_t*, int, std::int32_t*)>
+BWSHADE_ROW_INLINE void FilterRowAcross(const ResampleTaps& across, const Pixel* row,
+                                        std::int16_t* filtered) {
+  const auto* levels = reinterpret_cast<const std::uint8_t*>(row);
+  for (std::size_t x = 0; x < across.start.size(); ++x) {
+    std::int32_t sums[kChannels];
+    Add(levels + static_cast<std::size_t>(across.start[x]) * kChannels,
+        across.weights.data() + across.offset[x], across.count[x], sums);
+    for (int c = 0; c < kChannels; ++c) {
+      filtered[x * kChannels + static_cast<std::size_t>(c)] = HeldLevel(sums[c]);
+    }
+  }
+}
+
+void FilterRowAcrossBaseline(const ResampleTaps& across, const Pixel* row, std::int16_t* filtered) {
+  FilterRowAcross<AddAcross>(across, row, filtered);
+}
+
+// Where the processor has AVX2: four pixels a step in each half of a 256-bit register, the rest
+// as above; still integer sums, so the same bytes.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) inline void AddAcrossAvx2(const std::uint8_t* pixel,
+                                                          const std::int16_t* weight, int count,
+                                                          std::int32_t* sums) {
+  __m256i wide = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i firstPairs = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+  const __m256i secondPairs = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  int k = 0;
+  for (; k + 8 <= count; k += 8, pixel += 8 * kChannels) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixel));
+    const __m256i next = _mm256_srli_si256(bytes, kChannels);
+    const __m256i weights =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + k)));
+    wide = _mm256_add_epi32(
+        wide, _mm256_madd_epi16(_mm256_unpacklo_epi8(_mm256_unpacklo_epi8(bytes, next), zero),
+                                _mm256_permutevar8x32_epi32(weights, firstPairs)));
+    wide = _mm256_add_epi32(
+        wide, _mm256_madd_epi16(_mm256_unpacklo_epi8(_mm256_unpackhi_epi8(bytes, next), zero),
+                                _mm256_permutevar8x32_epi32(weights, secondPairs)));
+  }
+  const __m128i total =
+      _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1)),
+                    _mm_set1_epi32(1 << (kAcrossShift - 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums),
+                   AddAcrossFrom(pixel, weight + k, count - k, total));
+}
+
+__attribute__((target("avx2"))) void FilterRowAcrossAvx2(const ResampleTaps& across,
+                                                         const Pixel* row, std::int16_t* filtered) {
+  FilterRowAcross<AddAcrossAvx2>(across, row, filtered);
+}
+
+#endif
+
+}  // namespace
+
+std::vector<AcrossFilter> AcrossFilters() {
+  std::vector<AcrossFilter> filters{FilterRowAcrossBaseline};
+#if defined(__GNUC__) && defined(__x86_64__)
+  // Static initialisers may run before the runtime has read the processor's features.
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) filters.push_back(FilterRowAcrossAvx2);
+#endif
+  return filters;
+}
+
+namespace {
+
+// Chosen once, when the library is loaded.
+const AcrossFilter kFilterRowAcross = AcrossFilters().back();
 
 }  // namespace
 
@@ -172,20 +271,8 @@ std::int16_t* ResampleRows::HeldRow(int sourceY) {
 }
 
 void ResampleRows::AddSourceRow(const Pixel* row) {
-  if (WantsSourceRow()) FilterAcross(row, HeldRow(nextSource));
+  if (WantsSourceRow()) kFilterRowAcross(across, row, HeldRow(nextSource));
   nextSource += order == RowOrder::kTopFirst ? 1 : -1;
-}
-
-void ResampleRows::FilterAcross(const Pixel* row, std::int16_t* filtered) const {
-  const auto* levels = reinterpret_cast<const std::uint8_t*>(row);
-  for (std::size_t x = 0; x < across.start.size(); ++x) {
-    std::int32_t sums[kChannels];
-    AddAcross(levels + static_cast<std::size_t>(across.start[x]) * kChannels,
-              across.weights.data() + across.offset[x], across.count[x], sums);
-    for (int c = 0; c < kChannels; ++c) {
-      filtered[x * kChannels + static_cast<std::size_t>(c)] = HeldLevel(sums[c]);
-    }
-  }
 }
 
 void ResampleRows::TakeTargetRow(Pixel* row) {

@@ -30,6 +30,12 @@ ResampleShape WholePictureShape(int sourceWidth, int sourceHeight, int targetWid
 // of a bottom-up BMP file). Either gives the same bytes.
 enum class RowOrder { kTopFirst, kBottomFirst };
 
+// A source row filtered across by taps into 16-bit levels, 4 channels a pixel.
+using AcrossFilter = void (*)(const ResampleTaps& taps, const Pixel* row, std::int16_t* filtered);
+// The forms this processor runs, the baseline first and the one the resampler uses last: each
+// gives the same levels.
+std::vector<AcrossFilter> AcrossFilters();
+
 class ResampleRows {
  public:
   // Every target row (sides at least 1).
@@ -57,7 +63,6 @@ class ResampleRows {
 
  private:
   std::int16_t* HeldRow(int sourceY);
-  void FilterAcross(const Pixel* row, std::int16_t* filtered) const;
 
   ResampleShape shape;
   RowOrder order;
