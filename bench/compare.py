@@ -15,6 +15,8 @@ program with the files in the page cache and prints median wall time, ratios and
   (e) bmp2bw --no-shade --depth 1 --dither fs, and Dither to 1 bit and to the standard 8-bit
       table, Floyd-Steinberg (load, dither, save), against Pillow's convert("1") and
       quantize(dither=FLOYDSTEINBERG), and ImageMagick's -dither FloydSteinberg -monochrome;
+  (f) Resample Lanczos-3 to 800 x 600, on one thread and on four, against Pillow's
+      resize(LANCZOS), each timed in its own process around the call alone;
 
 followed by every target's ratio, each naming the floor or peer it is taken against (TARGETS).
 
@@ -37,7 +39,7 @@ import make_inputs  # noqa: E402  (the script's own folder, found only after the
 
 PROGRAMS = ["tools/bmp2bw", "bench/export_host", "bench/streaming_floor", "bench/stb_equivalent",
             "bench/rescale_file", "bench/palette_save", "bench/load_save_file", "bench/plain_copy",
-            "bench/dither_file", "bench/dither_stream"]
+            "bench/dither_file", "bench/dither_stream", "bench/resample_time"]
 PHOTO = "rgb24_4000x3000.bmp"
 LARGE = "rgb24_8000x6000.bmp"
 MIB = 1024 * 1024
@@ -126,6 +128,12 @@ class Runner:
             run_once(command)
         wall = statistics.median(run_once(command) for _ in range(self.runs))
         self.results[key] = (wall, peak_kib(command))
+        return self.results[key]
+
+    def in_process(self, key, command):
+        """The median milliseconds that command prints, timed by itself, remembered as seconds."""
+        printed = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+        self.results[key] = (float(printed.split()[-1]) / 1e3, None)
         return self.results[key]
 
     def wall(self, key):
@@ -234,6 +242,29 @@ def peer_table(runner, title, rows):
     print_table(title, lines)
 
 
+def resample_table(runner, programs, photo, python, out, runs):
+    """(f): the resampling call alone, timed inside each process (loading and saving left out)."""
+    lines = [("program", "median ms in process", "time / Resample's")]
+    rows = []
+    timer = programs["bench/resample_time"]
+    for key, label, threads in (
+            ("resample lanczos", "bwshade Resample Lanczos-3", "1"),
+            ("resample lanczos threads", "bwshade Resample Lanczos-3 on 4 threads", "4")):
+        command = [timer, photo, "800", "600", threads, str(runs)] if timer else None
+        rows.append((key, label, command))
+    rows.append(("pillow lanczos", "Pillow resize(LANCZOS)",
+                 [python, PILLOW_PEER, "lanczos-time", photo, os.path.join(out, "lanczos.bmp"),
+                  "800", "600", str(runs)] if python else None))
+    for key, label, command in rows:
+        if command is None:
+            lines.append((label, "-", "skipped: not built or no Pillow"))
+            continue
+        seconds, _ = runner.in_process(key, command)
+        lines.append((label, "%.1f" % (seconds * 1e3),
+                      ratio(seconds, runner.wall("resample lanczos"))))
+    print_table("(f) Resampling %s to 800 x 600 with Lanczos-3 (the call alone)" % PHOTO, lines)
+
+
 # The floors and peers every ratio is taken against, named as the output names them.
 FLOOR = "the C streaming floor (1 MiB blocks of whole rows, one fread, shaded in place, one fwrite)"
 COPY = "the plain C copy (1 MiB fread/fwrite through user space)"
@@ -262,6 +293,10 @@ TARGETS = [
      "the 8-bit save with a random table", "palette save random", 1.5, True),
     ("Pillow bilinear resize to 200 %", "pillow 200", "Rescale 'P' 200", "rescale 200", 2.5, True),
     ("Pillow bilinear resize to 50 %", "pillow 50", "Rescale 'P' 50", "rescale 50", 3.5, True),
+    ("Pillow resize(LANCZOS) to 800 x 600, in process", "pillow lanczos",
+     "Resample Lanczos-3, in process", "resample lanczos", 2, True),
+    ("Pillow resize(LANCZOS) to 800 x 600, in process", "pillow lanczos",
+     "Resample Lanczos-3 on 4 threads, in process", "resample lanczos threads", 2, True),
     ("Pillow quantize(dither=FLOYDSTEINBERG)", "pillow quantize fs",
      "8-bit Floyd-Steinberg Dither", "dither 8 fs", 2, True),
     ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg Dither", "dither 1 fs",
@@ -397,6 +432,7 @@ def main(argv):
         ("pillow quantize fs", "Pillow quantize(palette, dither=FLOYDSTEINBERG)",
          pillow("quantize-fs"), no_pillow, "dither 8 fs")])
 
+    resample_table(runner, programs, photo, python, out, args.runs)
     print_targets(runner)
     print("  all shade outputs identical: %s" % ("yes" if identical else "NO"))
     streamed = same_bytes(output("bmp2bw", "1", "fs"), output("dither_file", "1", "fs"))

@@ -6,9 +6,14 @@
   pillow_peer.py quantize-fs IN OUT     the standard table with Floyd-Steinberg dithering
   pillow_peer.py monochrome IN OUT      1 bit, Floyd-Steinberg (convert("1"))
   pillow_peer.py resize IN OUT PERCENT  bilinear resize to PERCENT of both sides (floored)
+  pillow_peer.py lanczos-time IN OUT WIDTH HEIGHT RUNS
+                                        resize(LANCZOS) timed in process: prints the median
+                                        milliseconds of RUNS calls, saves the last result
 """
 
+import statistics
 import sys
+import time
 
 from PIL import Image
 
@@ -52,6 +57,14 @@ def main(argv):
         result = image.quantize(palette=holder, dither=dither)
     elif job == "monochrome":
         result = image.convert("1")
+    elif job == "lanczos-time":
+        size, runs = (int(argv[3]), int(argv[4])), int(argv[5])
+        times = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            result = image.resize(size, Image.Resampling.LANCZOS)
+            times.append(time.perf_counter() - start)
+        print("%.2f" % (statistics.median(times) * 1e3))
     elif job == "resize":
         percent = int(argv[3])
         size = (max(1, image.width * percent // 100), max(1, image.height * percent // 100))

@@ -27,6 +27,10 @@ class ImageStorageAccess {
     if (bHoldsOne) a.pixelStorage = &a.singlePixel;
     if (aHoldsOne) b.pixelStorage = &b.singlePixel;
   }
+  // For a picture turned a quarter: its pixels per metre across become those down.
+  static void SwapResolutions(RasterImage& image) noexcept {
+    std::swap(image.xResolution, image.yResolution);
+  }
 };
 
 }  // namespace bwshade

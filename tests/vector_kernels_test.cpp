@@ -9,6 +9,7 @@
 #include "bmp/cpu_features.h"
 #include "bmp/nearest_colour_search.h"
 #include "bwshade/image.h"
+#include "bwshade/resample.h"
 #include "bwshade/rescale.h"
 #include "export/shade_filter.h"
 #include "image/column_codecs.h"
@@ -126,31 +127,56 @@ TEST(VectorKernelsTest, NearestColourRowsAsThePlainForm) {
   }));
 }
 
-TEST(VectorKernelsTest, RescaleSpansAsThePlainForm) {
-  std::mt19937 random(17);
-  RasterImage source;
-  ASSERT_TRUE(source.Resize(37, 23));
-  for (int y = 0; y < source.Height(); ++y) {
-    for (int x = 0; x < source.Width(); ++x) {
-      source.PixelAt(x, y) =
+RasterImage RandomImage(int width, int height, std::mt19937& random) {
+  RasterImage image;
+  EXPECT_TRUE(image.Resize(width, height));
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      image.PixelAt(x, y) =
           Pixel{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                static_cast<std::uint8_t>(random()), 0};
+                static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
     }
   }
+  return image;
+}
+
+std::vector<std::uint8_t> PixelBytes(RasterImage& image) {
+  std::vector<std::uint8_t> bytes;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      const Pixel& pixel = image.PixelAt(x, y);
+      bytes.insert(bytes.end(), {pixel.blue, pixel.green, pixel.red, pixel.alpha});
+    }
+  }
+  return bytes;
+}
+
+TEST(VectorKernelsTest, RescaleSpansAsThePlainForm) {
+  std::mt19937 random(17);
+  const RasterImage source = RandomImage(37, 23, random);
   for (const int percent : {50, 170, 313}) {
     SCOPED_TRACE(percent);
     ExpectAllAsPlain(AtEachLevel([&] {
       RasterImage image(source);
       EXPECT_TRUE(Rescale(image, 'P', percent));
-      std::vector<std::uint8_t> bytes;
-      for (int y = 0; y < image.Height(); ++y) {
-        for (int x = 0; x < image.Width(); ++x) {
-          const Pixel& pixel = image.PixelAt(x, y);
-          bytes.insert(bytes.end(), {pixel.blue, pixel.green, pixel.red, pixel.alpha});
-        }
-      }
-      return bytes;
+      return PixelBytes(image);
     }));
+  }
+}
+
+// Windows of every length from one tap up, at both ends of a row and in between.
+TEST(VectorKernelsTest, ResampledRowsAsThePlainForm) {
+  std::mt19937 random(19);
+  const RasterImage source = RandomImage(257, 3, random);
+  for (const ResampleFilter filter : {ResampleFilter::kBox, ResampleFilter::kLanczos3}) {
+    for (const int width : {1, 5, 17, 64, 100, 257, 600}) {
+      SCOPED_TRACE(width);
+      ExpectAllAsPlain(AtEachLevel([&] {
+        RasterImage image(source);
+        EXPECT_TRUE(Resample(image, width, 3, filter));
+        return PixelBytes(image);
+      }));
+    }
   }
 }
 

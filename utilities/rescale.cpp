@@ -11,10 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "bmp/cpu_features.h"
 #include "bmp/size_arithmetic.h"
@@ -22,6 +19,7 @@
 #include <immintrin.h>  // declares GCC's AVX conversion for a function of that target
 #endif
 #include "image/storage_access.h"
+#include "utilities/resample_bands.h"
 
 namespace bwshade {
 namespace {
@@ -388,32 +386,6 @@ void FillUpperRows(const Job& job, int firstRow, int endRow) {
   }
 }
 
-// More threads than this would only wait for one another.
-constexpr int kMostThreads = 64;
-
-// The rows above the last in `parts` consecutive runs, all but the first on threads of their
-// own. Where a thread cannot be started its run is done here, after the first.
-void FillUpperRowsInParts(const Job& job, int parts) {
-  const int upperRows = job.to.height - 1;
-  const auto partStart = [&](int part) {
-    return static_cast<int>(static_cast<long long>(upperRows) * part / parts);
-  };
-  std::vector<std::thread> workers;
-  try {
-    workers.reserve(static_cast<std::size_t>(parts - 1));
-    for (int part = 1; part < parts; ++part) {
-      workers.emplace_back(FillUpperRows, std::cref(job), partStart(part), partStart(part + 1));
-    }
-  } catch (const std::exception&) {
-    // Fewer threads than asked: the work is the same, only slower.
-  }
-  FillUpperRows(job, partStart(0), partStart(1));
-  for (int part = static_cast<int>(workers.size()) + 1; part < parts; ++part) {
-    FillUpperRows(job, partStart(part), partStart(part + 1));
-  }
-  for (std::thread& worker : workers) worker.join();
-}
-
 // The last row from the source's last, then the corner, which alone keeps its alpha.
 void FillLastRow(const Job& job) {
   const int sourceRow = job.from.height - 1;
@@ -430,13 +402,8 @@ void FillLastRow(const Job& job) {
 
 // Every target pixel is written exactly once, so the target needs no paint beforehand.
 void Resample(const Job& job, int threads) {
-  const int upperRows = job.to.height - 1;
-  const int parts = std::min({threads, upperRows, kMostThreads});
-  if (parts > 1) {
-    FillUpperRowsInParts(job, parts);
-  } else {
-    FillUpperRows(job, 0, upperRows);
-  }
+  RunInBands(job.to.height - 1, threads,
+             [&job](int firstRow, int endRow) { FillUpperRows(job, firstRow, endRow); });
   FillLastRow(job);
 }
 

@@ -1,13 +1,14 @@
 // Writes what the export makes of every picture under INPUT_DIRECTORY into OUTPUT_DIRECTORY, at
-// the same relative paths, and the pictures dithered into its folder "dithered", checking nothing
-// itself. Built natively, it gives the bytes that the cross-built targets must write for the same
-// pictures.
+// the same relative paths, and the pictures dithered into its folder "dithered" and resampled and
+// turned into "geometry", checking nothing itself. Built natively, it gives the bytes that the
+// cross-built targets must write for the same pictures.
 //   shade_outputs INPUT_DIRECTORY OUTPUT_DIRECTORY
 #include <cstdio>
 #include <filesystem>
 
 #include "bwshade/bwshade.h"
 #include "targets/dithered_pictures.h"
+#include "targets/geometry_pictures.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -26,5 +27,8 @@ int main(int argc, char** argv) {
   const bool dithered =
       !bwshade::test::WriteDitheredPictures(inputs, outputs / bwshade::test::kDitheredFolder)
            .empty();
-  return dithered ? 0 : 1;
+  const bool turned =
+      !bwshade::test::WriteGeometryPictures(inputs, outputs / bwshade::test::kGeometryFolder)
+           .empty();
+  return dithered && turned ? 0 : 1;
 }
