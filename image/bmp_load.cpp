@@ -81,8 +81,12 @@ bool RasterImage::LoadFrom(ByteSource& source, LoadReport& report, const LoadOpt
     ResetAfterFailedLoad();
     return false;
   }
-  if (IsIndexedDepth(bitDepth)) std::copy(layout.palette, layout.palette + PaletteSize(), palette);
   report = reader.Report();
+  if (report.outcome == LoadOutcome::kOutOfMemory) {
+    ResetAfterFailedLoad();
+    return false;
+  }
+  if (IsIndexedDepth(bitDepth)) std::copy(layout.palette, layout.palette + PaletteSize(), palette);
   return true;
 }
 

@@ -436,10 +436,9 @@ TEST_F(Bmp2bwScenarioTest, Scenarios) {
          wide.biWidth = 60000000;
          wide.biHeight = 4;
          const std::string in = Write("wide.bmp", BuildBmp(wide));
-         // The reader's rows grow only as data arrives, so the shortage shows at the export's
-         // own row buffer, as an output that could not be made.
-         Scenario setup =
-             Runs({in, in}, 1, "wide.bmp: could not be written: Cannot allocate memory", {}, "");
+         // The reader's rows grow only as data arrives, so the shortage shows at the pipeline's
+         // own row buffer: the memory ran out, not the output.
+         Scenario setup = Runs({in, in}, 1, "wide.bmp: not enough memory for the picture", {}, "");
          setup.run.addressSpace = 64u << 20;
          setup.skip = kNoMemoryLimits;
          return setup;
