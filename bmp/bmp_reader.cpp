@@ -162,9 +162,11 @@ LoadReport BmpReader::ReadHeaders() {
     ReadTableAndMasks();
   }
   report.dialect = dialect;
+  if (report.outcome == LoadOutcome::kTooLarge) report.pixelLimit = kMaxImagePixels;
   if (report.outcome == LoadOutcome::kLoaded &&
       std::int64_t{layout.width} * layout.height > maxPixels) {
     report.outcome = LoadOutcome::kTooLarge;
+    report.pixelLimit = maxPixels;
   }
   if (report.outcome != LoadOutcome::kLoaded) return report;
   rowsPerRead = static_cast<int>(

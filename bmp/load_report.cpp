@@ -86,6 +86,9 @@ std::string DescribeLoad(const LoadReport& report) {
     case LoadOutcome::kBadDimensions:
       return "width or height out of range";
     case LoadOutcome::kTooLarge:
+      if (report.pixelLimit != 0 && report.pixelLimit < kMaxImagePixels) {
+        return "picture too large (at most " + std::to_string(report.pixelLimit) + " pixels)";
+      }
       return "picture too large (at most 2^28 pixels)";
     case LoadOutcome::kOutOfMemory:
       return "not enough memory for the picture";
