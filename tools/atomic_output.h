@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "bmp/byte_stream.h"
+#include "bwshade/byte_sink.h"
 #include "tools/counting_sink.h"
 #include "tools/held_bytes.h"
 #include "tools/pending_outputs.h"

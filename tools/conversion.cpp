@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 
-#include "bmp/bmp_reader.h"
-#include "bmp/byte_stream.h"
-#include "bmp/size_arithmetic.h"
+#include "bwshade/bmp_format.h"
+#include "bwshade/bmp_rows.h"
 #include "bwshade/picture_pipeline.h"
 #include "tools/atomic_output.h"
 #include "tools/messages.h"
@@ -142,23 +143,23 @@ JobResult RefusedLoad(const Job& job, const bwshade::PictureConversion& conversi
   return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
 }
 
-// The stream reads as a BMP picture of its full declared size: what an earlier run would have
-// left. A cut-short or empty file, or anything else, does not.
-bool HoldsCompletePicture(std::FILE* stream) {
-  bwshade::FileSource source(stream);
-  bwshade::BmpReader reader(source, bwshade::BmpDialect::kCommonVariants);
-  if (reader.ReadHeaders().outcome != bwshade::LoadOutcome::kLoaded) return false;
-  const bwshade::BmpLayout& layout = reader.Layout();
-  const std::uint64_t declared = layout.fileHeader.bfSize;
-  // Plain rows must also fit in it; RLE rows have no length of their own.
-  std::size_t rows = 0;
-  if (layout.rowCoding == bwshade::RowCoding::kPlain &&
-      !bwshade::MultiplySizes(layout.rowLength, static_cast<std::size_t>(layout.height), rows)) {
-    return false;
-  }
+// The stream reads as a BMP picture of its full declared size, every row present (run-length
+// rows decoded to their end): what an earlier run would have left. A cut-short or empty file, or
+// anything else, does not.
+bool HoldsCompletePicture(std::FILE* stream, const std::string& name) {
   int error = 0;
-  return SizeOfStream(stream, error) == static_cast<std::int64_t>(declared) &&
-         rows <= declared - std::min<std::uint64_t>(declared, layout.fileHeader.bfOffBits);
+  const std::int64_t size = SizeOfStream(stream, error);
+  if (size != std::int64_t{bwshade::ReadFileHeader(name.c_str()).bfSize}) return false;
+  bwshade::LoadOptions options;
+  options.dialect = bwshade::BmpDialect::kCommonVariants;
+  bwshade::BmpRowReader reader(stream, options);
+  if (reader.Report().outcome != bwshade::LoadOutcome::kLoaded) return false;
+  const std::unique_ptr<bwshade::Pixel[]> row(
+      new (std::nothrow) bwshade::Pixel[static_cast<std::size_t>(reader.Width())]);
+  if (row == nullptr) return false;
+  while (reader.ReadRows(row.get(), 1) == 1) {
+  }
+  return reader.Report().outcome == bwshade::LoadOutcome::kLoaded;
 }
 
 bool IsCompletePicture(const std::string& name) {
@@ -167,7 +168,7 @@ bool IsCompletePicture(const std::string& name) {
   int error = 0;
   std::FILE* stream = OpenForReading(name, error);
   if (stream == nullptr) return false;
-  const bool complete = HoldsCompletePicture(stream);
+  const bool complete = HoldsCompletePicture(stream, name);
   std::fclose(stream);
   return complete;
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "bmp/byte_stream.h"
+#include "bwshade/byte_sink.h"
 
 namespace bmp2bw {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "bmp/byte_stream.h"
+#include "bwshade/byte_sink.h"
 
 namespace bmp2bw {
 

@@ -9,6 +9,7 @@
 #include "bwshade/bmp_format.h"
 #include "bwshade/bmp_rows.h"
 #include "bwshade/bmp_save_options.h"
+#include "bwshade/byte_sink.h"
 #include "bwshade/dither.h"
 #include "bwshade/image_limits.h"
 #include "bwshade/load_report.h"
