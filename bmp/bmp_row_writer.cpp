@@ -9,9 +9,9 @@
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_writer.h"
 #include "bmp/byte_stream.h"
+#include "bwshade/atomic_path_sink.h"
 #include "bwshade/bmp_rows.h"
 #include "bwshade/image_limits.h"
-#include "pipeline/path_sink.h"
 
 namespace bwshade {
 

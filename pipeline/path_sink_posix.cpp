@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <new>
+#include <random>
 #include <string>
 
-#include "pipeline/path_sink.h"
+#include "bwshade/atomic_path_sink.h"
 
 namespace bwshade {
 namespace {
@@ -57,18 +58,18 @@ bool ResolveLinks(const std::string& path, std::string& target, int& error) {
   return false;
 }
 
-// A name no other writer is likely to choose: the process, the time and a count of its own.
-std::string FreshName(const std::string& target) {
+// A short name no other writer is likely to choose: this process's random tag and a count of
+// its own.
+std::string FreshName() {
+  static const unsigned long long tag = std::random_device()();
   static std::atomic<unsigned long long> count{0};
-  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-  return "." + BaseName(target) + ".partial-" + std::to_string(getpid()) + "-" +
-         std::to_string(tick) + "-" + std::to_string(count++);
+  return ".bwshade-" + std::to_string(tag) + "-" + std::to_string(count++) + ".tmp";
 }
 
 std::string DescriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
 
 // The replaced file's mode, and its owner where that is permitted (another user's file keeps
-// ours).
+// ours); the owner first, since a change of owner may clear set-id mode bits.
 void CopyModeAndOwner(int descriptor, const struct stat& replaced) {
   if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) {
     // Not permitted: the new file keeps this process's owner and group.
@@ -79,6 +80,8 @@ void CopyModeAndOwner(int descriptor, const struct stat& replaced) {
 }  // namespace
 
 struct AtomicPathSink::Platform {
+  std::string target;     // the path after symbolic links
+  std::string temporary;  // the named new file beside it, empty while unnamed or once in place
   int folder = -1;
   bool unnamed = false;
 };
@@ -88,13 +91,13 @@ AtomicPathSink::AtomicPathSink(const char* path) : platform(new (std::nothrow) P
     error = platform == nullptr ? ENOMEM : ENOENT;
     return;
   }
-  if (!Create(path)) Discard();
+  if (!ResolveLinks(path, platform->target, error) || !Create()) Discard();
 }
 
 AtomicPathSink::~AtomicPathSink() { Discard(); }
 
-bool AtomicPathSink::Create(const char* path) {
-  if (!ResolveLinks(path, target, error)) return false;
+bool AtomicPathSink::Create() {
+  const std::string& target = platform->target;
   struct stat replaced;
   const bool exists = stat(target.c_str(), &replaced) == 0;
   if (exists && S_ISDIR(replaced.st_mode)) {
@@ -116,8 +119,9 @@ bool AtomicPathSink::Create(const char* path) {
   }
   platform->unnamed = descriptor >= 0;
 #endif
+  std::string& temporary = platform->temporary;
   for (int attempt = 0; descriptor < 0 && attempt < kNameAttempts; ++attempt) {
-    temporary = FreshName(target);
+    temporary = FreshName();
     descriptor =
         openat(platform->folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {
@@ -144,6 +148,10 @@ bool AtomicPathSink::Write(const void* bytes, std::size_t count) {
   if (sink == nullptr) return false;
   const bool written = sink->Write(bytes, count);
   if (!written && error == 0) error = sink->Error();
+  if (written) {
+    position += count;
+    extent = std::max(extent, position);
+  }
   return written;
 }
 
@@ -151,23 +159,31 @@ bool AtomicPathSink::Seek(std::uint64_t offset) {
   if (sink == nullptr) return false;
   const bool moved = sink->Seek(offset);
   if (!moved && error == 0) error = sink->Error();
+  if (moved) position = offset;
   return moved;
 }
 
-bool AtomicPathSink::Commit() {
-  if (file == nullptr || error != 0) {
-    Discard();
-    return false;
-  }
-  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
+// Flushed to storage and exactly as long as what was written, before it may take the target's
+// place.
+bool AtomicPathSink::HoldsWhatWasWritten() {
+  struct stat status;
+  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0 || fstat(fileno(file), &status) != 0) {
     error = errno;
+    return false;
+  }
+  if (static_cast<std::uint64_t>(status.st_size) != extent) error = EIO;
+  return error == 0;
+}
+
+bool AtomicPathSink::Commit() {
+  if (file == nullptr || error != 0 || !HoldsWhatWasWritten()) {
     Discard();
     return false;
   }
-  const std::string name = BaseName(target);
+  std::string& temporary = platform->temporary;
   if (platform->unnamed) {
     for (int attempt = 0; temporary.empty() && attempt < kNameAttempts; ++attempt) {
-      temporary = FreshName(target);
+      temporary = FreshName();
       if (linkat(AT_FDCWD, DescriptorPath(fileno(file)).c_str(), platform->folder,
                  temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         error = errno;
@@ -184,8 +200,8 @@ bool AtomicPathSink::Commit() {
   std::FILE* closing = file;
   file = nullptr;
   sink.reset();
-  if (std::fclose(closing) != 0 ||
-      renameat(platform->folder, temporary.c_str(), platform->folder, name.c_str()) != 0) {
+  if (std::fclose(closing) != 0 || renameat(platform->folder, temporary.c_str(), platform->folder,
+                                            BaseName(platform->target).c_str()) != 0) {
     error = errno;
     Discard();
     return false;
@@ -197,13 +213,19 @@ bool AtomicPathSink::Commit() {
   return true;
 }
 
+void AtomicPathSink::RemoveTemporaryName() const {
+  if (platform != nullptr && !platform->temporary.empty()) {
+    unlinkat(platform->folder, platform->temporary.c_str(), 0);
+  }
+}
+
 void AtomicPathSink::Discard() {
   sink.reset();
   if (file != nullptr) std::fclose(file);
   file = nullptr;
   if (platform == nullptr) return;
-  if (!temporary.empty()) unlinkat(platform->folder, temporary.c_str(), 0);
-  temporary.clear();
+  RemoveTemporaryName();
+  platform->temporary.clear();
   if (platform->folder >= 0) close(platform->folder);
   platform->folder = -1;
 }

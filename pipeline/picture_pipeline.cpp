@@ -8,7 +8,7 @@
 #include "bmp/bmp_reader.h"
 #include "bmp/byte_stream.h"
 #include "bmp/file_stream.h"
-#include "pipeline/path_sink.h"
+#include "bwshade/atomic_path_sink.h"
 #include "pipeline/picture_engine.h"
 
 namespace bwshade {

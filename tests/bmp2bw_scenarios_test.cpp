@@ -214,7 +214,7 @@ bool WaitForOpenOutputs(pid_t pid, const std::string& directory, std::size_t cou
       const std::string target = fs::read_symlink(item.path(), error).string();
       const bool inDirectory = target.rfind(directory + "/", 0) == 0;
       const bool isNew = target.find("(deleted)") != std::string::npos ||
-                         target.find("/.bmp2bw-") != std::string::npos;
+                         target.find("/.bwshade-") != std::string::npos;
       found += inDirectory && isNew ? 1 : 0;
     }
     if (found >= count) return true;

@@ -1,10 +1,10 @@
 // Where one conversion's picture goes. A regular file (or one reached through symbolic links) is
-// replaced in one step, and only by a complete picture that is on the storage: the picture is
-// written into a new file in its folder (unnamed where the system allows it, so that not even a
-// kill leaves it behind), which is flushed, checked, named and renamed over it, and dropped on any
-// failure or interrupt. A regular file open as standard output (or as /dev/fd/N) is written where
-// it stands and cut back to the size it had on failure. A pipe, a device or a terminal gets the
-// picture in one go at the end, held till then in memory and a scratch file.
+// replaced in one step, and only by a complete picture that is on the storage, through the
+// library's atomic path sink (unnamed where the system allows it, so that not even a kill leaves
+// it behind), dropped on any failure or interrupt. A regular file open as standard output (or as
+// /dev/fd/N) is written where it stands and cut back to the size it had on failure. A pipe, a
+// device or a terminal gets the picture in one go at the end, held till then in memory and a
+// scratch file.
 #ifndef BWSHADE_TOOLS_ATOMIC_OUTPUT_H
 #define BWSHADE_TOOLS_ATOMIC_OUTPUT_H
 
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "bwshade/byte_sink.h"
-#include "tools/counting_sink.h"
 #include "tools/held_bytes.h"
 #include "tools/pending_outputs.h"
 #include "tools/platform.h"
@@ -51,26 +50,20 @@ class AtomicOutput {
  private:
   bool WritesInPlace() const;
   bool CreateBesideTarget();
-  bool CreateNamedBesideTarget(const std::string& modeFrom);
   bool OpenInPlace();
   bool CommitReplacement();
-  bool NameOverTarget();
   bool CommitInPlace();
   bool CommitHeld();
-  void UseFileSink();
   void Discard();
 
   OutputPlan plan;
-  Folder folder;
   std::FILE* file = nullptr;
-  bool unnamed = false;
-  std::string temporary;  // the named new file's name in folder
+  std::unique_ptr<bwshade::AtomicPathSink> replacement;
   std::unique_ptr<PendingFile> pending;
   std::unique_ptr<PendingCutBack> cutBack;
   std::int64_t startSize = 0;
   std::unique_ptr<bwshade::FileSink> fileSink;
   std::unique_ptr<bwshade::ByteSink> guarded;
-  std::unique_ptr<CountingSink> counted;
   HeldBytes held;
   int error = 0;
 };

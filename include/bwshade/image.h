@@ -6,6 +6,7 @@
 #ifndef BWSHADE_IMAGE_H
 #define BWSHADE_IMAGE_H
 
+#include "bwshade/atomic_path_sink.h"
 #include "bwshade/bmp_format.h"
 #include "bwshade/bmp_rows.h"
 #include "bwshade/bmp_save_options.h"
