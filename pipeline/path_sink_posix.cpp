@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <new>
@@ -142,25 +141,6 @@ bool AtomicPathSink::Create() {
   sink.reset(new (std::nothrow) FileSink(file));
   if (sink == nullptr) error = ENOMEM;
   return sink != nullptr;
-}
-
-bool AtomicPathSink::Write(const void* bytes, std::size_t count) {
-  if (sink == nullptr) return false;
-  const bool written = sink->Write(bytes, count);
-  if (!written && error == 0) error = sink->Error();
-  if (written) {
-    position += count;
-    extent = std::max(extent, position);
-  }
-  return written;
-}
-
-bool AtomicPathSink::Seek(std::uint64_t offset) {
-  if (sink == nullptr) return false;
-  const bool moved = sink->Seek(offset);
-  if (!moved && error == 0) error = sink->Error();
-  if (moved) position = offset;
-  return moved;
 }
 
 // Flushed to storage and exactly as long as what was written, before it may take the target's
