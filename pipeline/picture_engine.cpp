@@ -58,6 +58,8 @@ class RowSource {
   virtual int Read(Pixel* rows, int maxRows) = 0;
   // True when the rows stopped before the last: memory ran out, or a cut that is not written on.
   virtual bool Stopped() const = 0;
+  // True once the data has ended: every row still to come is the same filler row.
+  virtual bool PastData() const { return false; }
 
   // The image row (0 at the top) of the fileRow-th row read.
   int RowY(int fileRow) const { return TopDown() ? fileRow : Height() - 1 - fileRow; }
@@ -81,6 +83,7 @@ class ReaderRows final : public RowSource {
     return outcome == LoadOutcome::kOutOfMemory ||
            (!writeCutShort && outcome == LoadOutcome::kRowsCutShort);
   }
+  bool PastData() const override { return reader.Report().outcome == LoadOutcome::kRowsCutShort; }
 
  private:
   BmpReader& reader;
@@ -109,7 +112,8 @@ class ImageRows final : public RowSource {
 };
 
 // A whole picture held in the source's file order, in chunks of rows each allocated when its
-// first row arrives: a file that declares far more rows than it holds costs what it holds.
+// first row arrives: a file that declares far more rows than it holds costs what it holds. The
+// filler rows after the end of the data may be held as one row, given anew for each of them.
 class HeldRows {
  public:
   HeldRows(int width, int height)
@@ -119,12 +123,16 @@ class HeldRows {
             kHeldChunkBytes / (sizeof(Pixel) * static_cast<std::size_t>(width)), 1,
             static_cast<std::size_t>(height)))),
         chunkCount((height + rowsPerChunk - 1) / rowsPerChunk),
-        chunks(new (std::nothrow) std::unique_ptr<Pixel[]>[static_cast<std::size_t>(chunkCount)]) {}
+        chunks(new (std::nothrow) std::unique_ptr<Pixel[]>[static_cast<std::size_t>(chunkCount)]),
+        arrived(height) {}
 
-  // Reads every row of source; false when memory ran out or the source stopped.
-  bool ReadAll(RowSource& source) {
+  // Reads every row of source; false when memory ran out or the source stopped. With oneFiller,
+  // the rows after the end of the data are held as one, so that each Row of them is a fresh
+  // copy of it, to be used before the next Row is asked for.
+  bool ReadAll(RowSource& source, bool oneFiller) {
     if (chunks == nullptr) return false;
     for (int given = 0; given < height;) {
+      if (oneFiller && source.PastData()) return HoldFiller(source, given);
       const int inChunk = rowsPerChunk - given % rowsPerChunk;
       Pixel* rows = Row(given);
       if (rows == nullptr) return false;
@@ -136,6 +144,10 @@ class HeldRows {
   }
   // File row fileRow, its chunk allocated when it has none yet.
   Pixel* Row(int fileRow) {
+    if (fileRow >= arrived) {
+      std::copy(filler.get(), filler.get() + width, scratch.get());
+      return scratch.get();
+    }
     std::unique_ptr<Pixel[]>& chunk = chunks[fileRow / rowsPerChunk];
     if (chunk == nullptr) chunk = NewRows<Pixel>(width, ChunkRows(fileRow / rowsPerChunk));
     return chunk == nullptr ? nullptr : RowOf(chunk.get(), width, fileRow % rowsPerChunk);
@@ -153,11 +165,22 @@ class HeldRows {
  private:
   int ChunkRows(int chunk) const { return std::min(rowsPerChunk, height - chunk * rowsPerChunk); }
 
+  bool HoldFiller(RowSource& source, int given) {
+    filler = NewRows<Pixel>(width, 1);
+    scratch = NewRows<Pixel>(width, 1);
+    if (filler == nullptr || scratch == nullptr || source.Read(filler.get(), 1) != 1) return false;
+    arrived = given;
+    return !source.Stopped();
+  }
+
   int width;
   int height;
   int rowsPerChunk;
   int chunkCount;
   std::unique_ptr<std::unique_ptr<Pixel[]>[]> chunks;
+  int arrived;  // rows held as they came; the others are the filler
+  std::unique_ptr<Pixel[]> filler;
+  std::unique_ptr<Pixel[]> scratch;
 };
 
 bool Diffuses(DitherMethod method) {
@@ -256,18 +279,25 @@ bool WriteStreamed(RowSource& source, const PictureSteps& steps, RowForming& for
   }
 }
 
-// The whole picture read first, formed from the bottom row up and written in the output's order.
+// The whole picture read first, formed from the bottom row up and written in the output's order:
+// a bottom-up output takes each row as it is formed, so the filler after the end of the data is
+// held as one row; a top-down one needs every formed row held.
 bool WriteHeld(RowSource& source, const PictureSteps& steps, RowForming& forming,
                BmpWriter& writer) {
   const int width = source.Width();
   const int height = source.Height();
   HeldRows picture(width, height);
+  const bool formedInOrder = !steps.save.topDown;
   const std::unique_ptr<std::uint8_t[]> indices = NewRows<std::uint8_t>(width, 1);
-  if (indices == nullptr || !picture.ReadAll(source)) return false;
+  if (indices == nullptr || !picture.ReadAll(source, formedInOrder)) return false;
   // The picture holds its rows in the source's file order, where image row y is file row RowY(y).
   const auto rowOfY = [&](int y) { return picture.Row(source.RowY(y)); };
-  for (int y = height - 1; y >= 0; --y) forming.Form(rowOfY(y), y, indices.get());
-  for (int fileRow = 0; fileRow < height; ++fileRow) {
+  for (int y = height - 1; y >= 0; --y) {
+    Pixel* row = rowOfY(y);
+    forming.Form(row, y, indices.get());
+    if (formedInOrder && !writer.WriteRows(row, 1)) return false;
+  }
+  for (int fileRow = 0; !formedInOrder && fileRow < height; ++fileRow) {
     const int y = OutputRow(steps, height, fileRow);
     if (!writer.WriteRows(rowOfY(y), 1)) return false;
   }
@@ -306,7 +336,7 @@ bool WriteFitted(BmpReader& reader, const PictureSteps& steps, ByteSink& sink) {
   const BmpLayout& layout = reader.Layout();
   HeldRows held(layout.width, layout.height);
   RasterImage image;
-  if (!held.ReadAll(rows) ||
+  if (!held.ReadAll(rows, false) ||
       !ImageStorageAccess::ReallocateUnpainted(image, layout.width, layout.height)) {
     return false;
   }

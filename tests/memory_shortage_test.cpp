@@ -41,8 +41,20 @@ using test::ScratchDirectory;
 #define BWSHADE_NO_MEMORY_LIMITS 1
 #endif
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr long kHeldBoundKiB = 64 * 1024;
+
+// A sanitizer's shadow memory counts in a run's peak too.
+void ExpectPeakBelowBound(const test::Bmp2bwResult& result) {
+#ifndef BWSHADE_NO_MEMORY_LIMITS
+  EXPECT_LT(result.peakKiB, kHeldBoundKiB);
+#else
+  static_cast<void>(result);
+#endif
+}
+
+#ifndef BWSHADE_NO_MEMORY_LIMITS
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // A sound 24-bit picture of two rows of 12 MB each: a reader's block holds at least one row, so
 // it grows to 12 MB as the data arrives, the step an address-space limit can refuse.
@@ -132,8 +144,6 @@ std::vector<std::size_t> Limits(std::size_t fromMiB, std::size_t toMiB, std::siz
   return limits;
 }
 
-#ifndef BWSHADE_NO_MEMORY_LIMITS
-
 enum LoadResult { kLoadedInFull = 1, kRefusedForMemory = 2, kOtherwise = 3 };
 
 TEST(MemoryShortageTest, LoadFailsForWantOfMemoryAndNeverReadsACut) {
@@ -219,11 +229,12 @@ TEST(MemoryShortageTest, Bmp2bwSaysTheMemoryRanOutAndWritesNothing) {
 
 #endif  // BWSHADE_NO_MEMORY_LIMITS
 
-// A 66-byte file that declares 16384 x 16384 pixels and holds 12 bytes of them.
-Bytes HugeDeclared(bool topDown) {
+// A 66-byte file that declares 16384 x height pixels (16384 unless less is asked for) and holds
+// 12 bytes of them.
+Bytes HugeDeclared(bool topDown, int height = 16384) {
   BmpFields huge;
   huge.biWidth = 16384;
-  huge.biHeight = topDown ? -16384 : 16384;
+  huge.biHeight = topDown ? -height : height;
   huge.pixels.assign(12, 0x80);
   return BuildBmp(huge);
 }
@@ -262,7 +273,7 @@ TEST_P(HeldMemoryTest, DeclaredPictureWithoutDataCostsLittle) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cut short"), std::string::npos) << result.err;
     EXPECT_FALSE(test::FileExists(scratch.File("out.bmp")));
-    EXPECT_LT(result.peakKiB, kHeldBoundKiB);
+    ExpectPeakBelowBound(result);
   }
 }
 
@@ -280,7 +291,33 @@ TEST_P(HeldMemoryTest, EightAtOnceCostLittleInAll) {
   const test::Bmp2bwResult result = test::RunBmp2bw(arguments);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(std::filesystem::is_empty(scratch.Path() + "/out"));
-  EXPECT_LT(result.peakKiB, kHeldBoundKiB);
+  ExpectPeakBelowBound(result);
+}
+
+// A cut picture kept with --keep-partial holds what its data holds and one filler row, where its
+// rows are written as they are formed (a bottom-up output). 2048 rows: 128 MiB if held, and
+// quick to write.
+TEST(HeldMemoryTest, KeptCutPictureCostsWhatItsDataHolds) {
+  if (test::UnderMemcheck()) GTEST_SKIP() << "memcheck's own memory counts in the figure";
+  ScratchDirectory scratch;
+  const std::string input = scratch.Write("huge.bmp", HugeDeclared(true, 2048));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--depth", "1", "--dither", "fs"},
+        std::vector<std::string>{"--depth", "8", "--rle"}}) {
+    std::vector<std::string> arguments = options;
+    for (const std::string& word :
+         {std::string("--keep-partial"), input, scratch.File("out.bmp")}) {
+      arguments.push_back(word);
+    }
+    const test::Bmp2bwResult result = test::RunBmp2bw(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ExpectPeakBelowBound(result);
+    // Its headers are those of the whole picture; a load would take 1 GiB here.
+    const LoadReport report =
+        InspectBmpFile(scratch.File("out.bmp").c_str(), LoadOptions{BmpDialect::kCommonVariants});
+    EXPECT_EQ(report.outcome, LoadOutcome::kLoaded);
+    EXPECT_EQ(report.rowsExpected, 2048);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHeldForm, HeldMemoryTest, testing::ValuesIn(kHeldCases),
