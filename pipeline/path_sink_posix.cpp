@@ -90,7 +90,12 @@ AtomicPathSink::AtomicPathSink(const char* path) : platform(new (std::nothrow) P
     error = platform == nullptr ? ENOMEM : ENOENT;
     return;
   }
-  if (!ResolveLinks(path, platform->target, error) || !Create()) Discard();
+  try {
+    if (ResolveLinks(path, platform->target, error) && Create()) return;
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;  // a name could not be held
+  }
+  Discard();
 }
 
 AtomicPathSink::~AtomicPathSink() { Discard(); }

@@ -70,10 +70,15 @@ AtomicPathSink::AtomicPathSink(const char* path) : platform(new (std::nothrow) P
     error = EINVAL;
     return;
   }
-  platform->target.resize(static_cast<std::size_t>(length));
-  MultiByteToWideChar(CP_ACP, 0, path, -1, &platform->target[0], length);
-  platform->target.pop_back();
-  if (!Create()) Discard();
+  try {
+    platform->target.resize(static_cast<std::size_t>(length));
+    MultiByteToWideChar(CP_ACP, 0, path, -1, &platform->target[0], length);
+    platform->target.pop_back();
+    if (Create()) return;
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;  // a name could not be held
+  }
+  Discard();
 }
 
 AtomicPathSink::AtomicPathSink(const wchar_t* path) : platform(new (std::nothrow) Platform) {
@@ -81,8 +86,13 @@ AtomicPathSink::AtomicPathSink(const wchar_t* path) : platform(new (std::nothrow
     error = platform == nullptr ? ENOMEM : ENOENT;
     return;
   }
-  platform->target = path;
-  if (!Create()) Discard();
+  try {
+    platform->target = path;
+    if (Create()) return;
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;  // a name could not be held
+  }
+  Discard();
 }
 
 AtomicPathSink::~AtomicPathSink() { Discard(); }

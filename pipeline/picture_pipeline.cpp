@@ -272,18 +272,46 @@ class PictureConversion::State {
   bool used = false;
 };
 
-PictureConversion::PictureConversion(const PictureSource& source, const PictureSteps& steps)
-    : state(new State(source, steps)) {}
+namespace {
+
+LoadReport OutOfMemory() {
+  LoadReport report;
+  report.outcome = LoadOutcome::kOutOfMemory;
+  report.systemError = ENOMEM;
+  return report;
+}
+
+}  // namespace
+
+// Nothing throws out of the pipeline: a shortage of memory anywhere is its report.
+PictureConversion::PictureConversion(const PictureSource& source, const PictureSteps& steps) {
+  try {
+    state.reset(new State(source, steps));
+  } catch (const std::bad_alloc&) {
+    state.reset();
+  }
+}
 
 PictureConversion::~PictureConversion() = default;
 
-const LoadReport& PictureConversion::Headers() const { return state->Headers(); }
-int PictureConversion::ReadError() const { return state->ReadError(); }
-int PictureConversion::Width() const { return state->Width(); }
-int PictureConversion::Height() const { return state->Height(); }
+const LoadReport& PictureConversion::Headers() const {
+  static const LoadReport kOutOfMemory = OutOfMemory();
+  return state != nullptr ? state->Headers() : kOutOfMemory;
+}
+
+int PictureConversion::ReadError() const { return state != nullptr ? state->ReadError() : 0; }
+int PictureConversion::Width() const { return state != nullptr ? state->Width() : 0; }
+int PictureConversion::Height() const { return state != nullptr ? state->Height() : 0; }
 
 ConversionReport PictureConversion::WriteTo(const PictureSink& sink) {
-  return state->WriteTo(sink);
+  ConversionReport report;
+  report.load = OutOfMemory();
+  if (state == nullptr) return report;
+  try {
+    return state->WriteTo(sink);
+  } catch (const std::bad_alloc&) {
+    return report;
+  }
 }
 
 ConversionReport ConvertPicture(const PictureSource& source, const PictureSteps& steps,
