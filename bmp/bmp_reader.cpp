@@ -108,9 +108,11 @@ LoadReport BmpReader::ReadHeaders() {
     if (report.outcome == LoadOutcome::kLoaded) ReadStrictTableAndMasks(source, layout);
   }
   report.dialect = dialect;
+  if (report.outcome == LoadOutcome::kTooLarge) report.pixelLimit = kMaxImagePixels;
   if (report.outcome == LoadOutcome::kLoaded &&
       std::int64_t{layout.width} * layout.height > maxPixels) {
     report.outcome = LoadOutcome::kTooLarge;
+    report.pixelLimit = maxPixels;
   }
   if (report.outcome != LoadOutcome::kLoaded) return report;
   rowsPerRead = static_cast<int>(
@@ -131,7 +133,9 @@ LoadReport BmpReader::ReadHeaders() {
 }
 
 int BmpReader::ReadPixelRows(Pixel* rows, int maxRows) {
-  if (rowsGiven >= layout.height || maxRows <= 0) return 0;
+  if (rowsGiven >= layout.height || maxRows <= 0 || report.outcome == LoadOutcome::kOutOfMemory) {
+    return 0;
+  }
   int count = 0;
   if (cut) {
     count = FillRows(rows, maxRows);
@@ -144,7 +148,9 @@ int BmpReader::ReadPixelRows(Pixel* rows, int maxRows) {
 
 std::uint8_t* BmpReader::ReadStoredRows(int& count) {
   count = 0;
-  if (cut || rowsGiven >= layout.height) return block.get();
+  if (cut || rowsGiven >= layout.height || report.outcome == LoadOutcome::kOutOfMemory) {
+    return block.get();
+  }
   count = ReadWholeRows(rowsPerRead);
   if (cut) fillColour = kUnreadPixel;
   rowsGiven += count;
@@ -158,6 +164,7 @@ int BmpReader::ReadWholeRows(int maxRows) {
   lastRead = ReadIntoBlock(RowsLength(layout.rowLength, wanted));
   const auto wholeRows = static_cast<int>(lastRead / layout.rowLength);
   report.rowsPresent = rowsGiven + wholeRows;
+  if (report.outcome == LoadOutcome::kOutOfMemory) return 0;
   if (wholeRows < wanted) {
     cut = true;
     report.outcome = LoadOutcome::kRowsCutShort;
@@ -168,11 +175,12 @@ int BmpReader::ReadWholeRows(int maxRows) {
 
 // Reads wanted bytes into the block in pieces, growing it only once a piece has filled it, so
 // that a declared row far longer than the data never takes its declared size. A block that cannot
-// grow ends the data there, as a failed read (ENOMEM).
+// grow ends the reading there: the memory ran out, which no reader of the rows takes for a cut.
 std::size_t BmpReader::ReadIntoBlock(std::size_t wanted) {
   std::size_t got = 0;
   while (got < wanted) {
     if (got == blockCapacity && !GrowBlock(wanted)) {
+      report.outcome = LoadOutcome::kOutOfMemory;
       report.systemError = ENOMEM;
       break;
     }

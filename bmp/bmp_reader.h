@@ -45,7 +45,8 @@ class BmpReader {
   int RowY(int fileRow) const { return layout.topDown ? fileRow : layout.height - 1 - fileRow; }
   // How many rows one call gives at the most, as the reader's own buffer holds them.
   int RowsPerRead() const { return rowsPerRead; }
-  // After the last row: kLoaded, or kRowsCutShort with the rows the data held.
+  // After the last row: kLoaded, or kRowsCutShort with the rows the data held; kOutOfMemory
+  // (systemError ENOMEM) once the reader's block could not grow, after which no row comes.
   LoadReport Report() const { return report; }
 
  private:

@@ -1,45 +1,19 @@
 // The public row writer: the one codec writer (bmp/bmp_writer.h) on a path, memory or a FILE*.
-// A path is written as a new file beside it that Finish puts in its place, so that no failure
-// destroys the file that was there or leaves a partial one.
+// A path is written through the library's atomic path sink, which Finish commits, so that no
+// failure destroys the file that was there or leaves a partial one.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <new>
-#include <string>
 
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_writer.h"
 #include "bmp/byte_stream.h"
-#include "bmp/file_stream.h"
+#include "bwshade/atomic_path_sink.h"
 #include "bwshade/bmp_rows.h"
 #include "bwshade/image_limits.h"
 
 namespace bwshade {
-namespace {
-
-// A name beside target that no file has yet, made unlikely to clash with another writer's by the
-// writer's address and the time.
-std::string NewNameBeside(const std::string& target, const void* writer) {
-  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string stem = target + ".partial-" +
-                           std::to_string(reinterpret_cast<std::uintptr_t>(writer)) + "-" +
-                           std::to_string(tick);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = stem + "-" + std::to_string(attempt);
-    if (!FileStream(name.c_str(), "rb").IsOpen()) return name;
-  }
-  return {};
-}
-
-// Puts the complete file in target's place; where renaming over a file is refused (Windows), the
-// old file goes first.
-bool Replace(const std::string& from, const std::string& target) {
-  if (std::rename(from.c_str(), target.c_str()) == 0) return true;
-  return std::remove(target.c_str()) == 0 && std::rename(from.c_str(), target.c_str()) == 0;
-}
-
-}  // namespace
 
 class BmpRowWriter::State {
  public:
@@ -56,28 +30,14 @@ class BmpRowWriter::State {
       format.palette = table;
     }
   }
-  ~State() {
-    if (ownFile != nullptr) std::fclose(ownFile);
-    if (!temporary.empty()) std::remove(temporary.c_str());
-  }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
   void WriteToPath(const char* path) {
     if (!valid || path == nullptr || !IsWritableForm(format.bitDepth, format.options)) return;
-    try {
-      target = path;
-      temporary = NewNameBeside(target, this);
-    } catch (const std::bad_alloc&) {
-      temporary.clear();
-    }
-    if (temporary.empty()) return;
-    ownFile = std::fopen(temporary.c_str(), "wb");
-    if (ownFile == nullptr) {
-      temporary.clear();
-      return;
-    }
-    WriteToStream(ownFile);
+    pathSink.reset(new (std::nothrow) AtomicPathSink(path));
+    if (pathSink == nullptr || !pathSink->IsOpen()) return;
+    sink = pathSink.get();
   }
   void WriteToStream(std::FILE* stream) {
     if (!valid || stream == nullptr) return;
@@ -110,25 +70,16 @@ class BmpRowWriter::State {
   bool Finish() {
     BmpWriter* codec = Writer();
     if (codec == nullptr || !codec->Finish()) return false;
-    if (output == nullptr) return true;
-    if (std::fflush(output) != 0) return false;
-    if (ownFile == nullptr) return true;
-    const bool closed = std::fclose(ownFile) == 0;
-    ownFile = nullptr;
-    output = nullptr;
-    if (!closed || !Replace(temporary, target)) return false;
-    temporary.clear();
-    return true;
+    if (pathSink != nullptr) return pathSink->Commit();
+    return output == nullptr || std::fflush(output) == 0;
   }
 
  private:
   BmpPictureFormat format;
   Pixel table[256] = {};
   bool valid = false;
-  std::string target;
-  std::string temporary;         // the new file while it is written; empty once it is in place
-  std::FILE* ownFile = nullptr;  // the new file beside the path
-  std::FILE* output = nullptr;   // the stream written: the caller's or ownFile
+  std::unique_ptr<AtomicPathSink> pathSink;
+  std::FILE* output = nullptr;  // the caller's stream
   std::unique_ptr<FileSink> fileSink;
   std::unique_ptr<MemorySink> memorySink;
   ByteSink* sink = nullptr;

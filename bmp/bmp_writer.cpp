@@ -123,6 +123,8 @@ void AddSpan(std::map<int, int>& spans, int first, int end) {
 
 }  // namespace
 
+bool HasColourTable(int depth) { return IsIndexedDepth(depth); }
+
 bool IsWritableForm(int bitDepth, const BmpSaveOptions& options) {
   BmpPictureFormat format;
   format.bitDepth = bitDepth;

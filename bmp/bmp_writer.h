@@ -31,9 +31,6 @@ struct BmpPictureFormat {
   BmpSaveOptions options;
 };
 
-// False for the one form no reader expects: run-length coded rows (at 4 and 8 bits) top-down.
-bool IsWritableForm(int bitDepth, const BmpSaveOptions& options);
-
 class BmpWriter {
  public:
   // The writer's buffer holds about bufferBytes of rows (at least one row).

@@ -113,6 +113,11 @@ std::string DescribeLoad(const LoadReport& report) {
       return DescribeCompression(report);
     case LoadOutcome::kUnsupportedBitCount:
       return BitsPerPixel(report.bitCount) + " is not read (1, 4, 8, 16, 24 or 32 bits are)";
+    case LoadOutcome::kTooLarge:
+      if (report.pixelLimit != 0 && report.pixelLimit < kMaxImagePixels) {
+        return "picture too large (at most " + std::to_string(report.pixelLimit) + " pixels)";
+      }
+      return OutcomePhrase(report.outcome);
     default:
       return OutcomePhrase(report.outcome);
   }

@@ -1,15 +1,17 @@
-// The library's one export. The picture streams from the input through the filter into the
-// output a few rows at a time, so memory stays at a few rows whatever the picture's size.
+// The library's one export: the picture pipeline with the shade step and the 24-bit form, on the
+// caller's thread. The picture streams from the input through the filter into the output a few
+// rows at a time (stored 24-bit rows shaded in the reader's own block), so memory stays at a few
+// rows whatever the picture's size; the output is opened in place, created or truncated.
 #include <cstdio>
 
 #include "bmp/bmp_reader.h"
 #include "bmp/file_stream.h"
 #include "bwshade/bwshade.h"
+#include "bwshade/picture_pipeline.h"
 #include "bwshade/raster_image.h"
 #include "export/path_conversion.h"
 #include "export/same_file.h"
-#include "export/shade_filter.h"
-#include "export/shade_stream.h"
+#include "pipeline/picture_engine.h"
 
 namespace {
 
@@ -24,16 +26,34 @@ void Unbuffer(std::FILE* stream) {
   if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
 }
 
-// An output that is the input itself may only be opened once the whole picture has been read.
+// The export's steps: the shade into a 24-bit file of the picture's size, read strictly.
+bwshade::PictureSteps ShadeSteps() {
+  bwshade::PictureSteps steps;
+  steps.shade = true;
+  return steps;
+}
+
+// An output that is the input itself may only be opened once the whole picture has been read:
+// the whole-image form, whose failed load leaves the one-pixel picture to be written.
 void ConvertInPlace(const char* input, const char* output) {
   bwshade::RasterImage image;
   image.LoadFromFile(input);
-  bwshade::ApplyBWShade(image);
-  image.ChangeBitDepth(24);
-  image.SaveToFile(output);
+  bwshade::FileStream outputFile(output, "wb");
+  if (!outputFile.IsOpen()) return;
+  bwshade::ConvertPicture(bwshade::PictureSource::Image(image), ShadeSteps(),
+                          bwshade::PictureSink::Stream(outputFile.Get()));
 }
 
-// Failures are not examined: what could not be read is written as its one-pixel picture.
+// Writes the one-pixel picture of a refused input over whatever the output holds.
+void WriteRefused(const bwshade::BmpReader& reader, const char* output) {
+  bwshade::FileStream outputFile(output, "wb");
+  if (!outputFile.IsOpen()) return;
+  bwshade::FileSink sink(outputFile.Get());
+  bwshade::WriteRefusedPicture(reader, sink);
+}
+
+// Failures are not examined: what could not be read, or not without more memory than there is,
+// is written as its one-pixel picture; a failed write leaves what it wrote.
 void ConvertStreaming(const char* input, const char* output) {
   bwshade::FileStream inputFile(input, "rb");
   std::FILE* inputStream = inputFile.IsOpen() ? inputFile.Get() : nullptr;
@@ -42,13 +62,15 @@ void ConvertStreaming(const char* input, const char* output) {
   bwshade::BmpReader reader(source, bwshade::BmpDialect::kStrict, kBufferBytes);
   const bool accepted =
       inputStream != nullptr && reader.ReadHeaders().outcome == bwshade::LoadOutcome::kLoaded;
-  bwshade::FileStream outputFile(output, "wb");
-  if (!outputFile.IsOpen()) return;
-  Unbuffer(outputFile.Get());
-  bwshade::FileSink sink(outputFile.Get());
-  if (accepted && bwshade::WriteShadedPicture(reader, sink)) return;
-  // Without memory for the rows nothing was written, and a load would have failed as refused.
-  if (std::ftell(outputFile.Get()) == 0) bwshade::WriteRefusedPicture(reader, sink);
+  {
+    bwshade::FileStream outputFile(output, "wb");
+    if (!outputFile.IsOpen()) return;
+    Unbuffer(outputFile.Get());
+    bwshade::FileSink sink(outputFile.Get());
+    if (accepted && bwshade::WritePicture(reader, ShadeSteps(), sink)) return;
+    if (sink.Error() != 0) return;
+  }
+  WriteRefused(reader, output);
 }
 
 void ConvertToShade(const wchar_t* inputPath, const wchar_t* outputPath) {

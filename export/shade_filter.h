@@ -1,10 +1,11 @@
-// The black-and-white shade filter that the export applies between load and save.
+// The shade filter's kernels, beneath the public filter of bwshade/shade.h.
 #ifndef BWSHADE_EXPORT_SHADE_FILTER_H
 #define BWSHADE_EXPORT_SHADE_FILTER_H
 
 #include <cstdint>
 
 #include "bwshade/raster_image.h"
+#include "bwshade/shade.h"
 
 namespace bwshade {
 
@@ -16,14 +17,6 @@ bool IsBright(const Pixel& pixel);
 void ShadePixels(Pixel* pixels, int count);
 // The same on count pixels of 3 bytes each (blue, green, red), as a 24-bit BMP row holds them.
 void ShadeBgrBytes(std::uint8_t* bytes, int count);
-
-// Row y of a width x height picture as ApplyBWShade leaves it: every bright pixel whitened but
-// those of the last column and the last row.
-void ShadeRow(Pixel* row, int y, int width, int height);
-
-// Whitens every bright pixel but those of the last column and the last row, keeping alpha; the
-// image is left at 1 bit per pixel with the standard two-colour table.
-void ApplyBWShade(RasterImage& image);
 
 }  // namespace bwshade
 

@@ -15,7 +15,7 @@
 #include "bwshade/bmp_rows.h"
 #include "bwshade/image.h"
 #include "bwshade/load_report.h"
-#include "export/shade_stream.h"
+#include "bwshade/picture_pipeline.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -104,12 +104,14 @@ void CheckSameAsStrict(const RasterImage& variant, const LoadReport& variantRepo
 // The streaming shade job on the variants, top-down files included, writes a 24-bit picture of
 // the input's size.
 void CheckShadeStream(const std::uint8_t* data, std::size_t size, const BmpLayout& layout) {
-  bwshade::MemorySource source(data, size);
-  bwshade::BmpReader reader(source, BmpDialect::kCommonVariants);
-  if (!reader.ReadHeaders().Loaded()) return;
+  bwshade::PictureSteps steps;
+  steps.load.dialect = BmpDialect::kCommonVariants;
+  steps.shade = true;
   std::vector<std::uint8_t> output;
-  bwshade::MemorySink sink(output);
-  if (!bwshade::WriteShadedPicture(reader, sink)) Fail("the shade job writes to memory");
+  const bwshade::ConversionReport report = bwshade::ConvertPicture(
+      bwshade::PictureSource::Memory(data, size), steps, bwshade::PictureSink::Memory(output));
+  if (!report.load.Loaded()) return;
+  if (!report.Succeeded()) Fail("the shade job writes to memory");
   RasterImage written;
   if (!written.LoadFromMemory(output.data(), output.size())) Fail("the shade output loads");
   if (written.Width() != layout.width || written.Height() != layout.height ||

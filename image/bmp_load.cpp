@@ -71,8 +71,12 @@ bool RasterImage::LoadFrom(OpenedSource& opened, LoadReport& report, const LoadO
     ResetAfterFailedLoad();
     return false;
   }
-  if (IsIndexedDepth(bitDepth)) std::copy(layout.palette, layout.palette + PaletteSize(), palette);
   report = reader.Report();
+  if (report.outcome == LoadOutcome::kOutOfMemory) {
+    ResetAfterFailedLoad();
+    return false;
+  }
+  if (IsIndexedDepth(bitDepth)) std::copy(layout.palette, layout.palette + PaletteSize(), palette);
   return true;
 }
 

@@ -216,7 +216,7 @@ bool WaitForOpenOutputs(pid_t pid, const std::string& directory, std::size_t cou
       const std::string target = fs::read_symlink(item.path(), error).string();
       const bool inDirectory = target.rfind(directory + "/", 0) == 0;
       const bool isNew = target.find("(deleted)") != std::string::npos ||
-                         target.find("/.bmp2bw-") != std::string::npos;
+                         target.find("/.bwshade-") != std::string::npos;
       found += inDirectory && isNew ? 1 : 0;
     }
     if (found >= count) return true;
@@ -523,10 +523,9 @@ std::vector<ScenarioCase> ScenarioCases() {
          wide.biWidth = 60000000;
          wide.biHeight = 4;
          const std::string in = work.Write("wide.bmp", BuildBmp(wide));
-         // The reader's rows grow only as data arrives, so the shortage shows at the export's
-         // own row buffer, as an output that could not be made.
-         Scenario setup =
-             Runs({in, in}, 1, "wide.bmp: could not be written: Cannot allocate memory", {}, "");
+         // The reader's rows grow only as data arrives, so the shortage shows at the pipeline's
+         // own row buffer: the memory ran out, not the output.
+         Scenario setup = Runs({in, in}, 1, "wide.bmp: not enough memory for the picture", {}, "");
          setup.run.addressSpace = 64u << 20;
          setup.skip = kNoMemoryLimits;
          return setup;

@@ -17,8 +17,8 @@
 #include "bmp/byte_stream.h"
 #include "bwshade/image.h"
 #include "bwshade/load_report.h"
+#include "bwshade/picture_pipeline.h"
 #include "export/shade_filter.h"
-#include "export/shade_stream.h"
 #include "support/bmp_builder.h"
 #include "support/test_files.h"
 
@@ -89,12 +89,13 @@ TEST_P(VariantSuiteTest, ShadeStreamWritesTheShadeOfTheLoadedPicture) {
   std::vector<std::uint8_t> wholeImage;
   ASSERT_TRUE(image.SaveToMemory(wholeImage));
 
-  MemorySource source(file.data(), file.size());
-  BmpReader reader(source, BmpDialect::kCommonVariants);
-  ASSERT_TRUE(reader.ReadHeaders().Loaded());
+  PictureSteps steps;
+  steps.load.dialect = BmpDialect::kCommonVariants;
+  steps.shade = true;
   std::vector<std::uint8_t> streamed;
-  MemorySink sink(streamed);
-  ASSERT_TRUE(WriteShadedPicture(reader, sink));
+  ASSERT_TRUE(ConvertPicture(PictureSource::Memory(file.data(), file.size()), steps,
+                             PictureSink::Memory(streamed))
+                  .Succeeded());
   EXPECT_EQ(streamed, wholeImage);
 }
 

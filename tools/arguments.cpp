@@ -1,7 +1,6 @@
 #include "tools/arguments.h"
 
-#include "bmp/bit_depths.h"
-#include "bmp/bmp_writer.h"
+#include "bwshade/bmp_save_options.h"
 #include "bwshade/image_limits.h"
 #include "tools/messages.h"
 #include "tools/platform.h"
@@ -289,9 +288,9 @@ Parse CheckFileCount(const Arguments& arguments, std::string& complaint) {
 // The options that only mean something at some depths, and the one form no reader takes.
 Parse CheckForm(const OutputForm& form, std::string& complaint) {
   const bwshade::BmpSaveOptions& save = form.save;
-  if (form.ditherGiven && !bwshade::IsIndexedDepth(form.depth)) {
+  if (form.ditherGiven && !bwshade::HasColourTable(form.depth)) {
     complaint = Format(Message::kOptionOnlyAtDepth, {"--dither", "1, 4 or 8"});
-  } else if (form.grey && !bwshade::IsIndexedDepth(form.depth)) {
+  } else if (form.grey && !bwshade::HasColourTable(form.depth)) {
     complaint = Format(Message::kOptionOnlyAtDepth, {"--grey", "1, 4 or 8"});
   } else if (save.runLength && form.depth != 4 && form.depth != 8) {
     complaint = Format(Message::kOptionOnlyAtDepth, {"--rle", "4 or 8"});

@@ -1,32 +1,11 @@
 #include "tools/atomic_output.h"
 
-#include <atomic>
 #include <cerrno>
-#include <random>
 
 #include "tools/path_names.h"
 
 namespace bmp2bw {
 namespace {
-
-// Names already taken are skipped; more than this many in a row means something else is wrong.
-constexpr int kNameAttempts = 100;
-
-std::string InBase36(unsigned long long value) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36]);
-    value /= 36;
-  } while (value != 0);
-  return digits;
-}
-
-// A short name no other run is likely to choose: this run's random tag and a count of its own.
-std::string FreshName() {
-  static const unsigned long long tag = std::random_device()();
-  static std::atomic<unsigned long long> count{0};
-  return ".bmp2bw-" + InBase36(tag) + "-" + InBase36(count++) + ".tmp";
-}
 
 // Writes in place only while no interrupt has come: one that comes cuts the file back, and no
 // write may land after that.
@@ -86,43 +65,24 @@ bool AtomicOutput::WritesInPlace() const {
   return plan.kind == OutputKind::kDescriptor && FactsOfStream(file).kind == FileKind::kRegular;
 }
 
+// Created and registered in one step, so that no interrupt can come between.
 bool AtomicOutput::CreateBesideTarget() {
-  if (!OpenFolder(DirectoryOf(plan.target), folder, error)) return false;
-  const std::string modeFrom = plan.facts.kind == FileKind::kRegular ? plan.target : "";
-  file = CreateUnnamedFile(folder, modeFrom, error);
-  unnamed = file != nullptr;
-  if (!unnamed) {
-    if (error != ENOTSUP) return false;
-    error = 0;  // a named file is the way here, not a failure; Windows's calls see a clean slate
-    if (!CreateNamedBesideTarget(modeFrom)) return false;
+  const auto lock = HoldOffInterrupts();
+  replacement = NewReplacement(plan.target);
+  if (!replacement->IsOpen()) {
+    error = replacement->Error();
+    return false;
   }
-  UseFileSink();
+  pending = std::make_unique<PendingFile>(*replacement);
   return true;
-}
-
-bool AtomicOutput::CreateNamedBesideTarget(const std::string& modeFrom) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    // Created and registered in one step, so that no interrupt can come between.
-    const auto lock = HoldOffInterrupts();
-    temporary = FreshName();
-    file = CreateNewFile(folder, temporary, modeFrom, error);
-    if (file != nullptr) {
-      pending = std::make_unique<PendingFile>(folder, temporary);
-      return true;
-    }
-    temporary.clear();
-    if (error != EEXIST) return false;
-  }
-  return false;
 }
 
 bool AtomicOutput::OpenInPlace() {
   startSize = SizeOfStream(file, error);
   if (startSize < 0) return false;
   cutBack = std::make_unique<PendingCutBack>(file, startSize);
-  UseFileSink();
+  fileSink = std::make_unique<bwshade::FileSink>(file);
   guarded = std::make_unique<GuardedSink>(*fileSink, AppendsOnly(file));
-  counted = std::make_unique<CountingSink>(*guarded);
   return true;
 }
 
@@ -136,7 +96,6 @@ bool AtomicOutput::OpenFileDescriptor() {
   if (startSize < 0 || position < 0) return false;
   if (position >= startSize) return OpenInPlace();
   overwriteFrom = position;
-  counted = std::make_unique<CountingSink>(held);
   return true;
 }
 
@@ -145,7 +104,7 @@ bool AtomicOutput::OpenFileDescriptor() {
 // that only an error of the device can stop the write, and leave part of it.
 bool AtomicOutput::CommitOverwrite() {
   const auto lock = HoldOffInterrupts();
-  const auto end = overwriteFrom + static_cast<std::int64_t>(counted->Extent());
+  const auto end = overwriteFrom + static_cast<std::int64_t>(held.Extent());
   cutBack = std::make_unique<PendingCutBack>(file, startSize);
   if (!ReserveSpace(file, end, error)) return false;
   if (!held.SendTo(file)) {
@@ -157,13 +116,9 @@ bool AtomicOutput::CommitOverwrite() {
   return true;
 }
 
-void AtomicOutput::UseFileSink() {
-  fileSink = std::make_unique<bwshade::FileSink>(file);
-  counted = std::make_unique<CountingSink>(*fileSink);
-}
-
 bwshade::ByteSink& AtomicOutput::Sink() {
-  if (counted != nullptr) return *counted;
+  if (replacement != nullptr) return *replacement;
+  if (guarded != nullptr) return *guarded;
   return held;
 }
 
@@ -182,47 +137,15 @@ bool AtomicOutput::Commit() {
   return committed;
 }
 
+// Named and renamed under the lock: an interrupt finds the new file either with its temporary
+// name, which it removes, or in place.
 bool AtomicOutput::CommitReplacement() {
-  if (!FlushToStorage(file, error)) return false;
-  // The file must hold exactly what was written before it may take the output's place.
-  const std::int64_t size = SizeOfStream(file, error);
-  if (size < 0) return false;
-  if (static_cast<std::uint64_t>(size) != counted->Extent()) {
-    error = EIO;
-    return false;
-  }
-  if (unnamed && !NameOverTarget()) return false;
-  std::FILE* closing = file;
-  file = nullptr;
-  if (std::fclose(closing) != 0 && !unnamed) {
-    error = errno;
-    return false;
-  }
-  if (!unnamed) {
-    const auto lock = HoldOffInterrupts();
-    if (!MoveIntoPlace(folder, temporary, BaseName(plan.target), error)) return false;
-    temporary.clear();
-    pending.reset();
-  }
-  SyncFolder(folder);
-  return true;
-}
-
-// Named and renamed in one step: an interrupt finds the file either unnamed or in place, and a
-// kill can leave its name only between the two calls.
-bool AtomicOutput::NameOverTarget() {
   const auto lock = HoldOffInterrupts();
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = FreshName();
-    if (!NameUnnamedFile(folder, file, name, error)) {
-      if (error == EEXIST) continue;
-      return false;
-    }
-    if (MoveIntoPlace(folder, name, BaseName(plan.target), error)) return true;
-    RemoveFileNow(folder, name);
-    return false;
-  }
-  return false;
+  const bool committed = replacement->Commit();
+  if (!committed) error = replacement->Error();
+  pending.reset();
+  replacement.reset();
+  return committed;
 }
 
 bool AtomicOutput::CommitInPlace() {
@@ -252,13 +175,11 @@ void AtomicOutput::Discard() {
     std::fclose(file);
     file = nullptr;
   }
-  if (!temporary.empty()) {
+  if (replacement != nullptr) {
     const auto lock = HoldOffInterrupts();
-    RemoveFileNow(folder, temporary);
-    temporary.clear();
     pending.reset();
+    replacement.reset();
   }
-  CloseFolder(folder);
 }
 
 }  // namespace bmp2bw

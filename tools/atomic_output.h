@@ -1,12 +1,12 @@
 // Where one conversion's picture goes. A regular file (or one reached through symbolic links) is
-// replaced in one step, and only by a complete picture that is on the storage: the picture is
-// written into a new file in its folder (unnamed where the system allows it, so that not even a
-// kill leaves it behind), which is flushed, checked, named and renamed over it, and dropped on any
-// failure or interrupt. A regular file open as standard output (or as /dev/fd/N) with nothing
-// after its position (opened to append, empty, or at its end) is written where it stands and cut
-// back to the size it had on failure; one with bytes after its position (1<>file) gets the
-// picture over them only once it is complete, the file cut after it. A pipe, a device or a
-// terminal gets the picture in one go at the end; held pictures wait in memory and a scratch file.
+// replaced in one step, and only by a complete picture that is on the storage, through the
+// library's atomic path sink (unnamed where the system allows it, so that not even a kill leaves
+// it behind), dropped on any failure or interrupt. A regular file open as standard output (or as
+// /dev/fd/N) with nothing after its position (opened to append, empty, or at its end) is written
+// where it stands and cut back to the size it had on failure; one with bytes after its position
+// (1<>file) gets the picture over them only once it is complete, the file cut after it. A pipe,
+// a device or a terminal gets the picture in one go at the end; held pictures wait in memory and
+// a scratch file.
 #ifndef BWSHADE_TOOLS_ATOMIC_OUTPUT_H
 #define BWSHADE_TOOLS_ATOMIC_OUTPUT_H
 
@@ -14,8 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "bmp/byte_stream.h"
-#include "tools/counting_sink.h"
+#include "bwshade/byte_sink.h"
 #include "tools/held_bytes.h"
 #include "tools/pending_outputs.h"
 #include "tools/platform.h"
@@ -53,29 +52,23 @@ class AtomicOutput {
  private:
   bool WritesInPlace() const;
   bool CreateBesideTarget();
-  bool CreateNamedBesideTarget(const std::string& modeFrom);
   bool OpenInPlace();
   bool OpenFileDescriptor();
   bool CommitOverwrite();
   bool CommitReplacement();
-  bool NameOverTarget();
   bool CommitInPlace();
   bool CommitHeld();
-  void UseFileSink();
   void Discard();
 
   OutputPlan plan;
-  Folder folder;
   std::FILE* file = nullptr;
-  bool unnamed = false;
-  std::string temporary;  // the named new file's name in folder
+  std::unique_ptr<bwshade::AtomicPathSink> replacement;
   std::unique_ptr<PendingFile> pending;
   std::unique_ptr<PendingCutBack> cutBack;
   std::int64_t startSize = 0;
   std::int64_t overwriteFrom = -1;  // where a held picture goes over the file's bytes; -1: none
   std::unique_ptr<bwshade::FileSink> fileSink;
   std::unique_ptr<bwshade::ByteSink> guarded;
-  std::unique_ptr<CountingSink> counted;
   HeldBytes held;
   int error = 0;
 };

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 
-#include "bmp/bmp_reader.h"
-#include "bmp/byte_stream.h"
+#include "bwshade/bmp_format.h"
+#include "bwshade/bmp_rows.h"
+#include "bwshade/picture_pipeline.h"
 #include "tools/atomic_output.h"
 #include "tools/complete_picture.h"
-#include "tools/formed_picture.h"
 #include "tools/messages.h"
 
 namespace bmp2bw {
@@ -63,28 +65,40 @@ std::string ReplacedInput(const OutputPlan& plan, const FileFacts& input,
   return found->second;
 }
 
-// Passes the picture on until the reader finds the data cut short: without --keep-partial the
-// rest would only be white filler for an output that is thrown away.
-class StopWhenCut final : public bwshade::ByteSink {
- public:
-  StopWhenCut(bwshade::ByteSink& inner, const bwshade::BmpReader& reader)
-      : inner(inner), reader(reader) {}
-  bool Write(const void* bytes, std::size_t count) override {
-    if (reader.Report().outcome == bwshade::LoadOutcome::kRowsCutShort) return false;
-    return inner.Write(bytes, count);
-  }
-  int Error() const override { return inner.Error(); }
-  bool CanSeek() const override { return inner.CanSeek(); }
-  bool Seek(std::uint64_t offset) override { return inner.Seek(offset); }
+// The pipeline's steps for the form asked for: by default the export's picture.
+bwshade::PictureSteps StepsOf(const ConversionOptions& options) {
+  const OutputForm& form = options.form;
+  bwshade::PictureSteps steps;
+  steps.load.dialect = bwshade::BmpDialect::kCommonVariants;
+  if (options.maxPixels != 0) steps.load.maxPixels = options.maxPixels;
+  steps.fitLongerSide = form.fit;
+  steps.shade = !form.noShade;
+  steps.depth = form.depth;
+  steps.table = form.grey ? bwshade::PictureTable::kGreyRamp : bwshade::PictureTable::kStandard;
+  steps.dither = form.method;
+  steps.save = form.save;
+  // Without --keep-partial the rest would only be white filler for an output thrown away.
+  steps.writeCutShort = options.keepPartial;
+  return steps;
+}
 
- private:
-  bwshade::ByteSink& inner;
-  const bwshade::BmpReader& reader;
-};
+// The output as the pipeline's sink, seeking where the output can.
+bwshade::PictureSink SinkOf(bwshade::ByteSink& output) {
+  auto write = [&output](const void* bytes, std::size_t count, int& error) {
+    const bool written = output.Write(bytes, count);
+    if (!written) error = output.Error();
+    return written;
+  };
+  if (!output.CanSeek()) return bwshade::PictureSink::Callback(write);
+  return bwshade::PictureSink::Callback(write, [&output](std::uint64_t offset, int& error) {
+    const bool moved = output.Seek(offset);
+    if (!moved) error = output.Error();
+    return moved;
+  });
+}
 
-JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader& reader,
-                         const bwshade::FileSource& source, const OutputPlan& plan,
-                         const ConversionOptions& options) {
+JobResult WriteConverted(const Job& job, InputStream& input, bwshade::PictureConversion& conversion,
+                         const OutputPlan& plan, const ConversionOptions& options) {
   AtomicOutput output(plan);
   if (!output.Open()) {
     return WriteFailed(job, output.Error());
@@ -93,20 +107,20 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
   if (options.form.save.runLength && !output.Sink().CanSeek()) {
     return Failed(Format(Message::kRunLengthAppends, {job.output}));
   }
-  StopWhenCut stopping(output.Sink(), reader);
-  bwshade::ByteSink& sink = options.keepPartial ? output.Sink() : stopping;
-  const bool written = WriteFormedPicture(reader, options.form, sink);
-  if (source.Error() != 0) return ReadFailed(job, source.Error());
-  const bwshade::LoadReport report = reader.Report();
+  const bwshade::ConversionReport report = conversion.WriteTo(SinkOf(output.Sink()));
+  if (report.readError != 0) return ReadFailed(job, report.readError);
   std::string messages;
-  if (report.outcome == bwshade::LoadOutcome::kRowsCutShort) {
-    const std::string how = bwshade::DescribeLoad(report);
+  if (report.load.outcome == bwshade::LoadOutcome::kRowsCutShort) {
+    const std::string how = bwshade::DescribeLoad(report.load);
     if (!options.keepPartial) return Failed(Format(Message::kCutShort, {job.input, how}));
     messages = Format(Message::kCutShortKept, {job.input, how});
   }
-  if (!written) {
+  if (report.load.outcome == bwshade::LoadOutcome::kOutOfMemory) {
+    return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(report.load)}));
+  }
+  if (!report.written) {
     // A sink that gives no reason ran out of memory: the one-piece outputs collect in memory.
-    return WriteFailed(job, sink.Error() != 0 ? sink.Error() : ENOMEM);
+    return WriteFailed(job, report.writeError != 0 ? report.writeError : ENOMEM);
   }
   input.Close();
   if (!output.Commit()) {
@@ -116,15 +130,15 @@ JobResult WriteConverted(const Job& job, InputStream& input, bwshade::BmpReader&
 }
 
 // A picture over the caller's own limit is named with it; other refusals as the load says them.
-JobResult RefusedLoad(const Job& job, const bwshade::BmpReader& reader,
-                      const bwshade::LoadReport& headers, const ConversionOptions& options) {
-  const bwshade::BmpLayout& layout = reader.Layout();
-  // Over the library's own limit the layout is not read, and the load's words say so.
+JobResult RefusedLoad(const Job& job, const bwshade::PictureConversion& conversion,
+                      const ConversionOptions& options) {
+  const bwshade::LoadReport& headers = conversion.Headers();
+  // Over the library's own limit the load's words say so.
   if (headers.outcome == bwshade::LoadOutcome::kTooLarge && options.maxPixels != 0 &&
-      std::int64_t{layout.width} * layout.height > options.maxPixels) {
+      std::int64_t{conversion.Width()} * conversion.Height() > options.maxPixels) {
     return Failed(Format(Message::kOverMaxPixels,
-                         {job.input, std::to_string(layout.width), std::to_string(layout.height),
-                          std::to_string(options.maxPixels)}));
+                         {job.input, std::to_string(conversion.Width()),
+                          std::to_string(conversion.Height()), std::to_string(options.maxPixels)}));
   }
   return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
 }
@@ -163,19 +177,15 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
     return Failed(Format(message, {job.output, replaced}));
   }
 
-  bwshade::FileSource source(input.Get());
-  bwshade::LoadOptions limits;
-  limits.dialect = bwshade::BmpDialect::kCommonVariants;
-  if (options.maxPixels != 0) limits.maxPixels = options.maxPixels;
-  bwshade::BmpReader reader(source, limits);
-  const bwshade::LoadReport headers = reader.ReadHeaders();
-  if (source.Error() != 0) {
-    return ReadFailed(job, source.Error());
+  bwshade::PictureConversion conversion(bwshade::PictureSource::Stream(input.Get()),
+                                        StepsOf(options));
+  if (conversion.ReadError() != 0) {
+    return ReadFailed(job, conversion.ReadError());
   }
-  if (headers.outcome != bwshade::LoadOutcome::kLoaded) {
-    return RefusedLoad(job, reader, headers, options);
+  if (conversion.Headers().outcome != bwshade::LoadOutcome::kLoaded) {
+    return RefusedLoad(job, conversion, options);
   }
-  return WriteConverted(job, input, reader, source, plan, options);
+  return WriteConverted(job, input, conversion, plan, options);
 }
 
 }  // namespace bmp2bw

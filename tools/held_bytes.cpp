@@ -1,5 +1,6 @@
 #include "tools/held_bytes.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "tools/platform.h"
@@ -23,6 +24,13 @@ int HeldBytes::Error() const {
 }
 
 bool HeldBytes::Write(const void* bytes, std::size_t count) {
+  if (!WriteHere(bytes, count)) return false;
+  position += count;
+  extent = std::max(extent, position);
+  return true;
+}
+
+bool HeldBytes::WriteHere(const void* bytes, std::size_t count) {
   if (spill == nullptr && count <= kHeldInMemory - memory.size()) {
     // Room for all at once: growing by doubling would copy, two blocks alive at the peak.
     if (memory.capacity() == 0) memory.reserve(kHeldInMemory);
@@ -58,7 +66,9 @@ bool HeldBytes::WriteMemory(bwshade::ByteSink& sink) const {
 }
 
 bool HeldBytes::Seek(std::uint64_t offset) {
-  return MoveMemoryToSpill() && spillSink->Seek(offset);
+  if (!MoveMemoryToSpill() || !spillSink->Seek(offset)) return false;
+  position = offset;
+  return true;
 }
 
 bool HeldBytes::SendSpill(bwshade::FileSink& out) {

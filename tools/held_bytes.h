@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "bmp/byte_stream.h"
+#include "bwshade/byte_sink.h"
 
 namespace bmp2bw {
 
@@ -27,9 +27,13 @@ class HeldBytes final : public bwshade::ByteSink {
   bool Seek(std::uint64_t offset) override;
   // Sends everything held to stream, in the order of the offsets, and flushes it.
   bool SendTo(std::FILE* stream);
+  // One past the furthest byte held: the picture's size, also when rows were placed at their
+  // offsets or a header field was written again at the end.
+  std::uint64_t Extent() const { return extent; }
 
  private:
   // The scratch file holds the bytes at their own offsets; those in memory are not in it.
+  bool WriteHere(const void* bytes, std::size_t count);
   bool OpenSpill();
   bool MoveMemoryToSpill();
   bool WriteMemory(bwshade::ByteSink& sink) const;
@@ -39,6 +43,8 @@ class HeldBytes final : public bwshade::ByteSink {
   std::FILE* spill = nullptr;
   std::unique_ptr<bwshade::FileSink> spillSink;
   bool memoryInSpill = false;
+  std::uint64_t position = 0;
+  std::uint64_t extent = 0;
   int error = 0;
 };
 

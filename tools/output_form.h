@@ -18,9 +18,6 @@ struct OutputForm {
   bwshade::BmpSaveOptions save;
 };
 
-// True when the form is the export's own picture.
-bool IsExportForm(const OutputForm& form);
-
 }  // namespace bmp2bw
 
 #endif  // BWSHADE_TOOLS_OUTPUT_FORM_H

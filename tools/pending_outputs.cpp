@@ -6,8 +6,7 @@ namespace bmp2bw {
 namespace {
 
 struct Pending {
-  Folder folder;     // with name: a temporary file to remove
-  std::string name;  // empty: a stream to cut back
+  const bwshade::AtomicPathSink* replacement = nullptr;  // null: a stream to cut back
   std::FILE* stream = nullptr;
   std::int64_t size = 0;
 };
@@ -41,13 +40,13 @@ std::unique_lock<std::recursive_mutex> HoldOffInterrupts() {
   return std::unique_lock<std::recursive_mutex>(Guard());
 }
 
-PendingFile::PendingFile(const Folder& folder, const std::string& name)
-    : key(Register({folder, name, nullptr, 0})) {}
+PendingFile::PendingFile(const bwshade::AtomicPathSink& replacement)
+    : key(Register({&replacement, nullptr, 0})) {}
 
 PendingFile::~PendingFile() { Unregister(key); }
 
 PendingCutBack::PendingCutBack(std::FILE* stream, std::int64_t size)
-    : key(Register({{}, "", stream, size})) {}
+    : key(Register({nullptr, stream, size})) {}
 
 PendingCutBack::~PendingCutBack() { Unregister(key); }
 
@@ -55,10 +54,10 @@ void UndoPendingOutputs() {
   Guard().lock();  // and kept: the process ends before anything else may name or write
   for (const auto& [key, pending] : Registry()) {
     int error = 0;
-    if (pending.name.empty()) {
+    if (pending.replacement == nullptr) {
       CutBack(pending.stream, pending.size, error);
     } else {
-      RemoveFileNow(pending.folder, pending.name);
+      pending.replacement->RemoveTemporaryName();
     }
   }
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <string>
 
 #include "tools/platform.h"
 
@@ -18,10 +17,11 @@ namespace bmp2bw {
 // interrupt it waits until the process ends.
 std::unique_lock<std::recursive_mutex> HoldOffInterrupts();
 
-// Registers a named temporary file for removal (under HoldOffInterrupts) while the object lives.
+// Registers a new file that replaces an output for removal of its temporary name (under
+// HoldOffInterrupts) while the object lives.
 class PendingFile {
  public:
-  PendingFile(const Folder& folder, const std::string& name);
+  explicit PendingFile(const bwshade::AtomicPathSink& replacement);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "bwshade/atomic_path_sink.h"
 
 namespace bmp2bw {
 
@@ -41,34 +44,9 @@ std::FILE* OpenForWriting(const std::string& path, int& error);
 // The file a chain of symbolic links ends at; path itself when it is no link.
 bool ResolveLinks(const std::string& path, std::string& target, int& error);
 
-// A folder that files are made, renamed and removed in by their names in it, which stay short
-// however long the folder's own path is. POSIX: an open descriptor; Windows: the path.
-struct Folder {
-  std::string path;
-  int handle = -1;
-};
-bool OpenFolder(const std::string& path, Folder& folder, int& error);
-void CloseFolder(Folder& folder);
-
-// A new file in folder that has no name, where the system makes such files (Linux, with /proc);
-// null with ENOTSUP where it does not. Mode and owner as for CreateNewFile.
-std::FILE* CreateUnnamedFile(const Folder& folder, const std::string& modeFrom, int& error);
-// Gives a file of CreateUnnamedFile a name in its folder; EEXIST when the name is taken.
-bool NameUnnamedFile(const Folder& folder, std::FILE* stream, const std::string& name, int& error);
-// Creates name in folder as a new empty file (failing with EEXIST when the name is taken), with
-// the mode and, where permitted, the owner of the file at modeFrom, or, when modeFrom is empty,
-// the mode any new file would get.
-std::FILE* CreateNewFile(const Folder& folder, const std::string& name, const std::string& modeFrom,
-                         int& error);
-// Writes what the stream buffers and waits until the storage holds it.
-bool FlushToStorage(std::FILE* stream, int& error);
+// The library's atomic path sink for target, which names it in the system's own encoding.
+std::unique_ptr<bwshade::AtomicPathSink> NewReplacement(const std::string& target);
 std::int64_t SizeOfStream(std::FILE* stream, int& error);
-// Renames from over to within folder in one step.
-bool MoveIntoPlace(const Folder& folder, const std::string& from, const std::string& to,
-                   int& error);
-// Makes the renames in folder durable, where the file system can.
-void SyncFolder(const Folder& folder);
-void RemoveFileNow(const Folder& folder, const std::string& name);
 
 // The descriptor an output name stands for: 1 for "-" and /dev/stdout, 2 for /dev/stderr, N for
 // /dev/fd/N and /proc/self/fd/N; -1 for any other name.

@@ -37,16 +37,6 @@ FileFacts FactsOfStatus(int result, const struct stat& status) {
   return facts;
 }
 
-// Gives the new file the old one's owner first: a change of owner may clear set-id mode bits.
-void CopyModeAndOwner(int descriptor, const std::string& modeFrom) {
-  struct stat status;
-  if (stat(modeFrom.c_str(), &status) != 0) return;
-  if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
-    // Not permitted for other users' files: the new file keeps our owner and our group.
-  }
-  fchmod(descriptor, status.st_mode & 07777);
-}
-
 // The interrupts this process ends on; one that is ignored (as under nohup) stays ignored.
 sigset_t WatchedSignals() {
   sigset_t set;
@@ -86,8 +76,6 @@ void* TakeSignals(void*) {
   stopOnSignal();
   EndAsSignalled(signalNumber);
 }
-
-std::string DescriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
 
 // A number in plain decimal digits and nothing else, or -1.
 int DescriptorNumber(const std::string& digits) {
@@ -188,74 +176,6 @@ bool ResolveLinks(const std::string& path, std::string& target, int& error) {
   return false;
 }
 
-bool OpenFolder(const std::string& path, Folder& folder, int& error) {
-  folder.path = path;
-  // Read access, so that the folder can be synced after a rename.
-  folder.handle = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder.handle < 0) error = errno;
-  return folder.handle >= 0;
-}
-
-void CloseFolder(Folder& folder) {
-  if (folder.handle >= 0) close(folder.handle);
-  folder.handle = -1;
-}
-
-std::FILE* CreateUnnamedFile(const Folder& folder, const std::string& modeFrom, int& error) {
-#ifdef O_TMPFILE
-  const int descriptor = openat(folder.handle, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    error = errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP ? ENOTSUP : errno;
-    return nullptr;
-  }
-  // Naming goes through /proc, which a chroot or a container may lack.
-  if (access(DescriptorPath(descriptor).c_str(), F_OK) != 0) {
-    close(descriptor);
-    error = ENOTSUP;
-    return nullptr;
-  }
-  if (!modeFrom.empty()) CopyModeAndOwner(descriptor, modeFrom);
-  return StreamOrClose(descriptor, error);
-#else
-  (void)folder;
-  (void)modeFrom;
-  error = ENOTSUP;
-  return nullptr;
-#endif
-}
-
-bool NameUnnamedFile(const Folder& folder, std::FILE* stream, const std::string& name, int& error) {
-  // Through the descriptor's link in /proc, which needs no privilege (AT_EMPTY_PATH would).
-  if (linkat(AT_FDCWD, DescriptorPath(fileno(stream)).c_str(), folder.handle, name.c_str(),
-             AT_SYMLINK_FOLLOW) != 0) {
-    error = errno;
-    return false;
-  }
-  return true;
-}
-
-std::FILE* CreateNewFile(const Folder& folder, const std::string& name, const std::string& modeFrom,
-                         int& error) {
-  const int descriptor =
-      openat(folder.handle, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    error = errno;
-    return nullptr;
-  }
-  if (!modeFrom.empty()) CopyModeAndOwner(descriptor, modeFrom);
-  std::FILE* stream = StreamOrClose(descriptor, error);
-  if (stream == nullptr) unlinkat(folder.handle, name.c_str(), 0);
-  return stream;
-}
-
-bool FlushToStorage(std::FILE* stream, int& error) {
-  if (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0) {
-    error = errno;
-    return false;
-  }
-  return true;
-}
-
 std::int64_t SizeOfStream(std::FILE* stream, int& error) {
   struct stat status;
   if (fstat(fileno(stream), &status) != 0) {
@@ -265,20 +185,8 @@ std::int64_t SizeOfStream(std::FILE* stream, int& error) {
   return static_cast<std::int64_t>(status.st_size);
 }
 
-bool MoveIntoPlace(const Folder& folder, const std::string& from, const std::string& to,
-                   int& error) {
-  if (renameat(folder.handle, from.c_str(), folder.handle, to.c_str()) != 0) {
-    error = errno;
-    return false;
-  }
-  return true;
-}
-
-// The new name is durable once its folder is; some file systems cannot sync a folder.
-void SyncFolder(const Folder& folder) { fsync(folder.handle); }
-
-void RemoveFileNow(const Folder& folder, const std::string& name) {
-  unlinkat(folder.handle, name.c_str(), 0);
+std::unique_ptr<bwshade::AtomicPathSink> NewReplacement(const std::string& target) {
+  return std::make_unique<bwshade::AtomicPathSink>(target.c_str());
 }
 
 int DescriptorOfName(const std::string& name) {

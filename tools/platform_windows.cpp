@@ -104,10 +104,6 @@ BOOL WINAPI EndOnConsoleEvent(DWORD) {
   return FALSE;  // the next handler, the system's, ends the process
 }
 
-std::string InFolder(const Folder& folder, const std::string& name) {
-  return JoinPath(folder.path, name);
-}
-
 std::FILE* StreamOfHandle(HANDLE handle, int& error) {
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
   std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "w+b");
@@ -192,51 +188,6 @@ bool ResolveLinks(const std::string& path, std::string& target, int&) {
   return true;
 }
 
-bool OpenFolder(const std::string& path, Folder& folder, int&) {
-  folder.path = path;
-  return true;
-}
-
-void CloseFolder(Folder&) {}
-
-std::FILE* CreateUnnamedFile(const Folder&, const std::string&, int& error) {
-  error = ENOTSUP;
-  return nullptr;
-}
-
-bool NameUnnamedFile(const Folder&, std::FILE*, const std::string&, int& error) {
-  error = ENOTSUP;
-  return false;
-}
-
-std::FILE* CreateNewFile(const Folder& folder, const std::string& name, const std::string&,
-                         int& error) {
-  const std::wstring wide = Wide(InFolder(folder, name), error);
-  if (error != 0) return nullptr;
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = ErrnoOf(GetLastError());
-    return nullptr;
-  }
-  std::FILE* stream = StreamOfHandle(handle, error);
-  if (stream == nullptr) DeleteFileW(wide.c_str());
-  return stream;
-}
-
-bool FlushToStorage(std::FILE* stream, int& error) {
-  if (std::fflush(stream) != 0) {
-    error = errno;
-    return false;
-  }
-  if (!FlushFileBuffers(HandleOf(stream))) {
-    error = ErrnoOf(GetLastError());
-    return false;
-  }
-  return true;
-}
-
 std::int64_t SizeOfStream(std::FILE* stream, int& error) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(HandleOf(stream), &size)) {
@@ -246,26 +197,10 @@ std::int64_t SizeOfStream(std::FILE* stream, int& error) {
   return size.QuadPart;
 }
 
-bool MoveIntoPlace(const Folder& folder, const std::string& from, const std::string& to,
-                   int& error) {
-  const std::wstring wideFrom = Wide(InFolder(folder, from), error);
-  const std::wstring wideTarget = Wide(InFolder(folder, to), error);
-  if (error != 0) return false;
-  if (!MoveFileExW(wideFrom.c_str(), wideTarget.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = ErrnoOf(GetLastError());
-    return false;
-  }
-  return true;
-}
-
-// MOVEFILE_WRITE_THROUGH made the rename durable already.
-void SyncFolder(const Folder&) {}
-
-void RemoveFileNow(const Folder& folder, const std::string& name) {
+std::unique_ptr<bwshade::AtomicPathSink> NewReplacement(const std::string& target) {
   int error = 0;
-  const std::wstring wide = Wide(InFolder(folder, name), error);
-  if (error == 0) DeleteFileW(wide.c_str());
+  const std::wstring wide = Wide(target, error);
+  return std::make_unique<bwshade::AtomicPathSink>(error == 0 ? wide.c_str() : L"");
 }
 
 int DescriptorOfName(const std::string& name) { return name == "-" ? 1 : -1; }

@@ -42,7 +42,8 @@ class BmpRowReader {
   // Pixels per metre as the file holds them (0: unset).
   int HorizontalResolution() const;
   int VerticalResolution() const;
-  // The next rows in file order, Width() pixels each: maxRows of them, fewer only at the end;
+  // The next rows in file order, Width() pixels each: maxRows of them, fewer only at the end or
+  // once memory ran out (Report() then kOutOfMemory);
   // 0 after the last (and for null rows).
   int ReadRows(Pixel* rows, int maxRows);
   // The image row (0 at the top) of file row fileRow (0 the first row in the file), read or not:

@@ -24,6 +24,11 @@ struct BmpSaveOptions {
   bool rgb555 = false;     // 16 bits as plain 5-5-5 (no bit fields) instead of 5-6-5 bit fields
 };
 
+// True for the depths written with a colour table: 1, 4 and 8 bits.
+bool HasColourTable(int depth);
+// False for the one form no reader expects: run-length coded rows (at 4 and 8 bits) top-down.
+bool IsWritableForm(int depth, const BmpSaveOptions& options);
+
 }  // namespace bwshade
 
 #endif  // BWSHADE_BMP_SAVE_OPTIONS_H

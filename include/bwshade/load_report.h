@@ -60,6 +60,7 @@ struct LoadReport {
   std::uint16_t bitCount = 0;
   std::uint32_t compression = 0;
   BmpDialect dialect = BmpDialect::kStrict;  // the reading that made the report
+  std::int64_t pixelLimit = 0;               // for kTooLarge from a reader: the most pixels it took
 
   // True when the picture was read, in full or cut short.
   bool Loaded() const {
@@ -81,7 +82,7 @@ std::string CompressionName(std::uint32_t compression, std::uint16_t bitCount);
 std::string CompressionName(std::uint32_t compression, std::uint16_t bitCount,
                             std::uint32_t headerSize);
 // One English phrase for a report, such as "picture cut short: 12 of 480 rows present" or
-// "embedded PNG images are not read".
+// "embedded PNG images are not read"; a picture too large names the limit that refused it.
 std::string DescribeLoad(const LoadReport& report);
 
 }  // namespace bwshade

@@ -1,0 +1,462 @@
+#include "pipeline/picture_engine.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "bmp/bit_depths.h"
+#include "bmp/bmp_writer.h"
+#include "bmp/row_layout.h"
+#include "bmp/size_arithmetic.h"
+#include "bwshade/rescale.h"
+#include "bwshade/shade.h"
+#include "export/shade_filter.h"
+#include "image/column_rows.h"
+#include "image/storage_access.h"
+#include "utilities/dither_rows.h"
+
+namespace bwshade {
+
+bool IsShadeOnly(const PictureSteps& steps) {
+  const BmpSaveOptions& save = steps.save;
+  return steps.shade && steps.depth == 24 && steps.fitLongerSide == 0 && !save.v5Header &&
+         !save.runLength && !save.topDown && !save.rgb555;
+}
+
+namespace {
+
+// Rows moved from a whole image to the writer at a time.
+constexpr int kImageRowsPerRead = 16;
+// A held picture grows by chunks of about this many bytes of rows.
+constexpr std::size_t kHeldChunkBytes = std::size_t{1} << 20;
+
+// Rows of width elements each (pixels, or the indices chosen for them).
+template <typename Element>
+std::unique_ptr<Element[]> NewRows(int width, int count) {
+  std::size_t elements = 0;
+  if (!MultiplySizes(static_cast<std::size_t>(width), static_cast<std::size_t>(count), elements)) {
+    return nullptr;
+  }
+  return std::unique_ptr<Element[]>(new (std::nothrow) Element[elements]);
+}
+
+template <typename Element>
+Element* RowOf(Element* rows, int width, int row) {
+  return RowAt(rows, static_cast<std::size_t>(width), row);
+}
+
+// The picture's rows in the order its file holds them, from a reader or from a whole image.
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual bool TopDown() const = 0;
+  virtual int RowsPerRead() const = 0;
+  // The next rows, at most maxRows; 0 after the last, and once the rows cannot be had.
+  virtual int Read(Pixel* rows, int maxRows) = 0;
+  // True when the rows stopped before the last: memory ran out, or a cut that is not written on.
+  virtual bool Stopped() const = 0;
+  // True once the data has ended: every row still to come is the same filler row.
+  virtual bool PastData() const { return false; }
+
+  // The image row (0 at the top) of the fileRow-th row read.
+  int RowY(int fileRow) const { return TopDown() ? fileRow : Height() - 1 - fileRow; }
+};
+
+class ReaderRows final : public RowSource {
+ public:
+  ReaderRows(BmpReader& reader, bool writeCutShort)
+      : reader(reader), writeCutShort(writeCutShort) {}
+  int Width() const override { return reader.Layout().width; }
+  int Height() const override { return reader.Layout().height; }
+  bool TopDown() const override { return reader.Layout().topDown; }
+  int RowsPerRead() const override { return reader.RowsPerRead(); }
+  int Read(Pixel* rows, int maxRows) override {
+    if (Stopped()) return 0;
+    const int count = reader.ReadPixelRows(rows, maxRows);
+    return Stopped() ? 0 : count;
+  }
+  bool Stopped() const override {
+    const LoadOutcome outcome = reader.Report().outcome;
+    return outcome == LoadOutcome::kOutOfMemory ||
+           (!writeCutShort && outcome == LoadOutcome::kRowsCutShort);
+  }
+  bool PastData() const override { return reader.Report().outcome == LoadOutcome::kRowsCutShort; }
+
+ private:
+  BmpReader& reader;
+  bool writeCutShort;
+};
+
+// A whole image's rows, bottom row first, as a save gives them to the writer.
+class ImageRows final : public RowSource {
+ public:
+  explicit ImageRows(const RasterImage& image) : image(image) {}
+  int Width() const override { return image.Width(); }
+  int Height() const override { return image.Height(); }
+  bool TopDown() const override { return false; }
+  int RowsPerRead() const override { return kImageRowsPerRead; }
+  int Read(Pixel* rows, int maxRows) override {
+    const int count = std::min(maxRows, Height() - given);
+    GatherRows(image, rows, count, RowY(given), -1);
+    given += count;
+    return count;
+  }
+  bool Stopped() const override { return false; }
+
+ private:
+  const RasterImage& image;
+  int given = 0;
+};
+
+// A whole picture held in the source's file order, in chunks of rows each allocated when its
+// first row arrives: a file that declares far more rows than it holds costs what it holds. The
+// filler rows after the end of the data may be held as one row, given anew for each of them.
+class HeldRows {
+ public:
+  HeldRows(int width, int height)
+      : width(width),
+        height(height),
+        rowsPerChunk(static_cast<int>(std::clamp<std::size_t>(
+            kHeldChunkBytes / (sizeof(Pixel) * static_cast<std::size_t>(width)), 1,
+            static_cast<std::size_t>(height)))),
+        chunkCount((height + rowsPerChunk - 1) / rowsPerChunk),
+        chunks(new (std::nothrow) std::unique_ptr<Pixel[]>[static_cast<std::size_t>(chunkCount)]),
+        arrived(height) {}
+
+  // Reads every row of source; false when memory ran out or the source stopped. With oneFiller,
+  // the rows after the end of the data are held as one, so that each Row of them is a fresh
+  // copy of it, to be used before the next Row is asked for.
+  bool ReadAll(RowSource& source, bool oneFiller) {
+    if (chunks == nullptr) return false;
+    for (int given = 0; given < height;) {
+      if (oneFiller && source.PastData()) return HoldFiller(source, given);
+      const int inChunk = rowsPerChunk - given % rowsPerChunk;
+      Pixel* rows = Row(given);
+      if (rows == nullptr) return false;
+      const int count = source.Read(rows, std::min(inChunk, source.RowsPerRead()));
+      if (count == 0) break;
+      given += count;
+    }
+    return !source.Stopped();
+  }
+  // File row fileRow, its chunk allocated when it has none yet.
+  Pixel* Row(int fileRow) {
+    if (fileRow >= arrived) {
+      std::copy(filler.get(), filler.get() + width, scratch.get());
+      return scratch.get();
+    }
+    std::unique_ptr<Pixel[]>& chunk = chunks[fileRow / rowsPerChunk];
+    if (chunk == nullptr) chunk = NewRows<Pixel>(width, ChunkRows(fileRow / rowsPerChunk));
+    return chunk == nullptr ? nullptr : RowOf(chunk.get(), width, fileRow % rowsPerChunk);
+  }
+  // Moves the rows into image (of the same size), each chunk freed once it is there.
+  void MoveInto(RasterImage& image, bool topDown) {
+    for (int chunk = 0; chunk < chunkCount; ++chunk) {
+      const int first = chunk * rowsPerChunk;
+      const int firstY = topDown ? first : height - 1 - first;
+      StoreRows(image, Row(first), ChunkRows(chunk), firstY, topDown ? 1 : -1);
+      chunks[chunk].reset();
+    }
+  }
+
+ private:
+  int ChunkRows(int chunk) const { return std::min(rowsPerChunk, height - chunk * rowsPerChunk); }
+
+  bool HoldFiller(RowSource& source, int given) {
+    filler = NewRows<Pixel>(width, 1);
+    scratch = NewRows<Pixel>(width, 1);
+    if (filler == nullptr || scratch == nullptr || source.Read(filler.get(), 1) != 1) return false;
+    arrived = given;
+    return !source.Stopped();
+  }
+
+  int width;
+  int height;
+  int rowsPerChunk;
+  int chunkCount;
+  std::unique_ptr<std::unique_ptr<Pixel[]>[]> chunks;
+  int arrived;  // rows held as they came; the others are the filler
+  std::unique_ptr<Pixel[]> filler;
+  std::unique_ptr<Pixel[]> scratch;
+};
+
+bool Diffuses(DitherMethod method) {
+  return method == DitherMethod::kFloydSteinberg || method == DitherMethod::kAtkinson;
+}
+
+// The table written at the steps' depth: the image module's standard table or grey ramp, or the
+// caller's.
+int FillTable(const PictureSteps& steps, Pixel* table) {
+  if (steps.table == PictureTable::kCaller) {
+    const int entries = 1 << steps.depth;
+    if (steps.palette != nullptr) std::copy(steps.palette, steps.palette + entries, table);
+    return steps.palette != nullptr ? entries : 0;
+  }
+  RasterImage holder;
+  holder.ChangeBitDepth(steps.depth);
+  if (steps.table == PictureTable::kGreyRamp) holder.FillGreyPalette();
+  const int entries = holder.PaletteSize();
+  for (int index = 0; index < entries; ++index) table[index] = holder.PaletteEntry(index);
+  return entries;
+}
+
+// What happens to each row between the source and the writer, in the pipeline's order: the
+// shade, then the dithering (a tone step goes between them). kNearest is left to the writer,
+// whose choice of entries it is.
+class RowForming {
+ public:
+  RowForming(const PictureSteps& steps, int width, int height, const Pixel* table, int entries)
+      : shade(steps.shade), width(width), height(height) {
+    if (IsIndexedDepth(steps.depth) && steps.dither != DitherMethod::kNearest) {
+      ditherer.reset(new (std::nothrow) DitherRows(steps.dither, width, height, table, entries));
+      dithers = true;
+    }
+  }
+
+  bool IsReady() const { return !dithers || (ditherer != nullptr && ditherer->IsReady()); }
+  bool Dithers() const { return dithers; }
+
+  // Image row y; under error diffusion the rows come from the bottom row up. When dithering,
+  // the indices of the entries chosen go to indices (width of them).
+  void Form(Pixel* row, int y, std::uint8_t* indices) {
+    if (shade) ShadeRow(row, y, width, height);
+    if (dithers) ditherer->DitherRow(row, y, indices);
+  }
+
+ private:
+  bool shade;
+  int width;
+  int height;
+  bool dithers = false;
+  std::unique_ptr<DitherRows> ditherer;
+};
+
+// The output's file row of image row y.
+int OutputRow(const PictureSteps& steps, int height, int y) {
+  return steps.save.topDown ? y : height - 1 - y;
+}
+
+// The block's rows in the opposite order, for a block to be placed in the other order.
+void ReverseRows(Pixel* rows, int width, int count) {
+  for (int top = 0, bottom = count - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(RowOf(rows, width, top), RowOf(rows, width, top) + width,
+                     RowOf(rows, width, bottom));
+  }
+}
+
+// Rows formed as they come and written after each other (the dithered ones as the indices
+// chosen, which the writer need not look for again), or, in the output's other order, each
+// block turned over and placed at its own offset.
+bool WriteStreamed(RowSource& source, const PictureSteps& steps, RowForming& forming,
+                   BmpWriter& writer, bool placed) {
+  const int width = source.Width();
+  const bool byIndex = forming.Dithers() && !placed;
+  const std::unique_ptr<Pixel[]> rows = NewRows<Pixel>(width, source.RowsPerRead());
+  const std::unique_ptr<std::uint8_t[]> indices =
+      NewRows<std::uint8_t>(width, byIndex ? source.RowsPerRead() : 1);
+  if (rows == nullptr || indices == nullptr) return false;
+  for (int given = 0;;) {
+    const int count = source.Read(rows.get(), source.RowsPerRead());
+    if (count == 0) return !source.Stopped() && writer.Finish();
+    for (int i = 0; i < count; ++i) {
+      forming.Form(RowOf(rows.get(), width, i), source.RowY(given + i),
+                   RowOf(indices.get(), width, byIndex ? i : 0));
+    }
+    bool written = false;
+    if (placed) {
+      ReverseRows(rows.get(), width, count);
+      const int first = OutputRow(steps, source.Height(), source.RowY(given + count - 1));
+      written = writer.WriteRowsAt(first, rows.get(), count);
+    } else {
+      written = byIndex ? writer.WriteIndexRows(indices.get(), count)
+                        : writer.WriteRows(rows.get(), count);
+    }
+    if (!written) return false;
+    given += count;
+  }
+}
+
+// The whole picture read first, formed from the bottom row up and written in the output's order:
+// a bottom-up output takes each row as it is formed, so the filler after the end of the data is
+// held as one row; a top-down one needs every formed row held.
+bool WriteHeld(RowSource& source, const PictureSteps& steps, RowForming& forming,
+               BmpWriter& writer) {
+  const int width = source.Width();
+  const int height = source.Height();
+  HeldRows picture(width, height);
+  const bool formedInOrder = !steps.save.topDown;
+  const std::unique_ptr<std::uint8_t[]> indices = NewRows<std::uint8_t>(width, 1);
+  if (indices == nullptr || !picture.ReadAll(source, formedInOrder)) return false;
+  // The picture holds its rows in the source's file order, where image row y is file row RowY(y).
+  const auto rowOfY = [&](int y) { return picture.Row(source.RowY(y)); };
+  for (int y = height - 1; y >= 0; --y) {
+    Pixel* row = rowOfY(y);
+    forming.Form(row, y, indices.get());
+    if (formedInOrder && !writer.WriteRows(row, 1)) return false;
+  }
+  for (int fileRow = 0; !formedInOrder && fileRow < height; ++fileRow) {
+    const int y = OutputRow(steps, height, fileRow);
+    if (!writer.WriteRows(rowOfY(y), 1)) return false;
+  }
+  return writer.Finish();
+}
+
+bool WriteFormedRows(RowSource& source, const PictureSteps& steps, std::int32_t xResolution,
+                     std::int32_t yResolution, ByteSink& sink) {
+  Pixel table[256];
+  const bool indexed = IsIndexedDepth(steps.depth);
+  const int entries = indexed ? FillTable(steps, table) : 0;
+  if (indexed && entries == 0) return false;
+  BmpPictureFormat format;
+  format.width = source.Width();
+  format.height = source.Height();
+  format.bitDepth = steps.depth;
+  format.xResolution = xResolution;
+  format.yResolution = yResolution;
+  format.palette = indexed ? table : nullptr;
+  format.options = steps.save;
+  BmpWriter writer(sink, format);
+  RowForming forming(steps, format.width, format.height, table, entries);
+  if (!forming.IsReady() || !writer.WriteHeaders()) return false;
+  const bool reversed = source.TopDown() != steps.save.topDown;
+  const bool diffusedDownwards = forming.Dithers() && Diffuses(steps.dither) && source.TopDown();
+  if (diffusedDownwards || (reversed && (steps.save.runLength || !sink.CanSeek()))) {
+    return WriteHeld(source, steps, forming, writer);
+  }
+  return WriteStreamed(source, steps, forming, writer, reversed);
+}
+
+// The geometry step: the picture read whole (growing as its rows arrive), then rescaled. The
+// rescale's unset resolution becomes 3780, which the writer writes for an unset one too.
+bool WriteFitted(BmpReader& reader, const PictureSteps& steps, ByteSink& sink) {
+  ReaderRows rows(reader, steps.writeCutShort);
+  const BmpLayout& layout = reader.Layout();
+  HeldRows held(layout.width, layout.height);
+  RasterImage image;
+  if (!held.ReadAll(rows, false) ||
+      !ImageStorageAccess::ReallocateUnpainted(image, layout.width, layout.height)) {
+    return false;
+  }
+  held.MoveInto(image, layout.topDown);
+  if (!Rescale(image, 'F', steps.fitLongerSide)) return false;
+  ImageRows fitted(image);
+  return WriteFormedRows(fitted, steps, layout.xResolution, layout.yResolution, sink);
+}
+
+BmpPictureFormat ShadedFormat(const BmpLayout& layout) {
+  BmpPictureFormat format;
+  format.width = layout.width;
+  format.height = layout.height;
+  format.bitDepth = 24;
+  format.xResolution = layout.xResolution;
+  format.yResolution = layout.yResolution;
+  return format;
+}
+
+// A 24-bit file's rows are already the output's: they are shaded where they lie and written on,
+// their row fill zeroed as the output's is. Returns how many rows it gave.
+int WriteStoredRows(BmpReader& reader, BmpWriter& writer, bool& written) {
+  const BmpLayout& layout = reader.Layout();
+  const std::size_t dataBytes = RowsLength(3, layout.width);
+  int given = 0;
+  written = true;
+  for (;;) {
+    int count = 0;
+    std::uint8_t* rows = reader.ReadStoredRows(count);
+    if (count == 0) return given;
+    for (int i = 0; i < count; ++i) {
+      std::uint8_t* row = RowAt(rows, layout.rowLength, i);
+      if (reader.RowY(given + i) != layout.height - 1) ShadeBgrBytes(row, layout.width - 1);
+      std::fill(row + dataBytes, row + layout.rowLength, std::uint8_t{0});
+    }
+    written = writer.WriteStoredRows(rows, count);
+    if (!written) return given;
+    given += count;
+  }
+}
+
+// Writes rows rows of white pixels with zero fill, a piece at a time: once a 24-bit file's data
+// has ended every row left is white, and a file that announces huge rows it does not hold must
+// not make the pipeline hold them.
+bool WriteWhiteRows(ByteSink& sink, std::size_t rowLength, std::size_t dataBytes, int rows) {
+  std::size_t left = 0;
+  if (!MultiplySizes(rowLength, static_cast<std::size_t>(rows), left)) return false;
+  const std::size_t pieceBytes = std::min(left, kStreamingBufferBytes);
+  const std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow) std::uint8_t[pieceBytes]);
+  if (piece == nullptr) return false;
+  for (std::size_t position = 0; left > 0;) {
+    const std::size_t count = std::min(left, pieceBytes);
+    for (std::size_t i = 0; i < count;) {
+      const bool data = position < dataBytes;
+      const std::size_t run = std::min(count - i, (data ? dataBytes : rowLength) - position);
+      std::fill(piece.get() + i, piece.get() + i + run, static_cast<std::uint8_t>(data ? 255 : 0));
+      i += run;
+      position = (position + run) % rowLength;
+    }
+    if (!sink.Write(piece.get(), count)) return false;
+    left -= count;
+  }
+  return true;
+}
+
+// The shade alone on a stored 24-bit bottom-up file: shaded in the reader's own blocks, and what
+// its data does not hold is white.
+bool WriteStoredShaded(BmpReader& reader, const PictureSteps& steps, ByteSink& sink) {
+  const BmpLayout& layout = reader.Layout();
+  BmpWriter writer(sink, ShadedFormat(layout));
+  if (!writer.WriteHeaders()) return false;
+  bool written = true;
+  const int given = WriteStoredRows(reader, writer, written);
+  if (!written || ReaderRows(reader, steps.writeCutShort).Stopped()) return false;
+  if (given == layout.height) return true;
+  return WriteWhiteRows(sink, layout.rowLength, RowsLength(3, layout.width), layout.height - given);
+}
+
+bool StoredRowsAreOutput(const BmpLayout& layout) {
+  return layout.rowFormat == RowFormat::kBytes24 && layout.rowCoding == RowCoding::kPlain &&
+         !layout.topDown;
+}
+
+}  // namespace
+
+bool WritePicture(BmpReader& reader, const PictureSteps& steps, ByteSink& sink) {
+  if (IsShadeOnly(steps) && StoredRowsAreOutput(reader.Layout())) {
+    return WriteStoredShaded(reader, steps, sink);
+  }
+  if (steps.fitLongerSide != 0) return WriteFitted(reader, steps, sink);
+  ReaderRows rows(reader, steps.writeCutShort);
+  return WriteFormedRows(rows, steps, reader.Layout().xResolution, reader.Layout().yResolution,
+                         sink);
+}
+
+bool WriteImagePicture(const RasterImage& image, const PictureSteps& steps, ByteSink& sink) {
+  if (steps.fitLongerSide != 0) {
+    RasterImage fitted(image);
+    if (fitted.Width() != image.Width() || fitted.Height() != image.Height() ||
+        !Rescale(fitted, 'F', steps.fitLongerSide)) {
+      return false;
+    }
+    ImageRows rows(fitted);
+    return WriteFormedRows(rows, steps, image.HorizontalResolution(), image.VerticalResolution(),
+                           sink);
+  }
+  ImageRows rows(image);
+  return WriteFormedRows(rows, steps, image.HorizontalResolution(), image.VerticalResolution(),
+                         sink);
+}
+
+bool WriteRefusedPicture(const BmpReader& reader, ByteSink& sink) {
+  BmpPictureFormat format;
+  if (reader.HeadersComplete()) {
+    format.xResolution = reader.Layout().xResolution;
+    format.yResolution = reader.Layout().yResolution;
+  }
+  BmpWriter writer(sink, format);
+  const Pixel white{255, 255, 255, 0};
+  return writer.WriteHeaders() && writer.WriteRows(&white, 1);
+}
+
+}  // namespace bwshade
