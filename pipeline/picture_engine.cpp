@@ -9,19 +9,48 @@
 #include "bmp/bmp_writer.h"
 #include "bmp/row_layout.h"
 #include "bmp/size_arithmetic.h"
-#include "bwshade/rescale.h"
+#include "bwshade/fit.h"
+#include "bwshade/image_limits.h"
+#include "bwshade/rotate.h"
 #include "bwshade/shade.h"
 #include "export/shade_filter.h"
 #include "image/column_rows.h"
 #include "image/storage_access.h"
 #include "utilities/dither_rows.h"
+#include "utilities/resample_rows.h"
 
 namespace bwshade {
+namespace {
+
+int QuarterTurns(const PictureGeometry& geometry) { return (geometry.quarterTurns % 4 + 4) % 4; }
+
+// The fit's size of a width x height picture.
+PictureSize FittedSize(const PictureGeometry& geometry, int width, int height) {
+  switch (geometry.fit) {
+    case PictureFit::kLongerSide: {
+      const PaddedFit inside = PaddedPlacement(width, height, geometry.width, geometry.width);
+      return PictureSize{inside.width, inside.height};
+    }
+    case PictureFit::kPad:
+    case PictureFit::kCrop:
+      return PictureSize{geometry.width, geometry.height};
+    default:
+      return PictureSize{width, height};
+  }
+}
+
+}  // namespace
+
+PictureSize GeometrySize(const PictureGeometry& geometry, int width, int height) {
+  const bool across = QuarterTurns(geometry) % 2 == 1;
+  return FittedSize(geometry, across ? height : width, across ? width : height);
+}
 
 bool IsShadeOnly(const PictureSteps& steps) {
   const BmpSaveOptions& save = steps.save;
-  return steps.shade && steps.depth == 24 && steps.fitLongerSide == 0 && !save.v5Header &&
-         !save.runLength && !save.topDown && !save.rgb555;
+  return steps.shade && steps.depth == 24 && steps.geometry.fit == PictureFit::kNone &&
+         QuarterTurns(steps.geometry) == 0 && !save.v5Header && !save.runLength && !save.topDown &&
+         !save.rgb555;
 }
 
 namespace {
@@ -329,21 +358,154 @@ bool WriteFormedRows(RowSource& source, const PictureSteps& steps, std::int32_t 
   return WriteStreamed(source, steps, forming, writer, reversed);
 }
 
-// The geometry step: the picture read whole (growing as its rows arrive), then rescaled. The
-// rescale's unset resolution becomes 3780, which the writer writes for an unset one too.
-bool WriteFitted(BmpReader& reader, const PictureSteps& steps, ByteSink& sink) {
-  ReaderRows rows(reader, steps.writeCutShort);
-  const BmpLayout& layout = reader.Layout();
-  HeldRows held(layout.width, layout.height);
-  RasterImage image;
-  if (!held.ReadAll(rows, false) ||
-      !ImageStorageAccess::ReallocateUnpainted(image, layout.width, layout.height)) {
-    return false;
+// The rows of a picture turned half round: the last row first, each row reversed.
+class HalfTurnedRows final : public RowSource {
+ public:
+  explicit HalfTurnedRows(RowSource& source) : source(source) {}
+  int Width() const override { return source.Width(); }
+  int Height() const override { return source.Height(); }
+  bool TopDown() const override { return !source.TopDown(); }
+  int RowsPerRead() const override { return source.RowsPerRead(); }
+  int Read(Pixel* rows, int maxRows) override {
+    const int count = source.Read(rows, maxRows);
+    for (int i = 0; i < count; ++i) {
+      Pixel* row = RowOf(rows, Width(), i);
+      std::reverse(row, row + Width());
+    }
+    return count;
   }
-  held.MoveInto(image, layout.topDown);
-  if (!Rescale(image, 'F', steps.fitLongerSide)) return false;
-  ImageRows fitted(image);
-  return WriteFormedRows(fitted, steps, layout.xResolution, layout.yResolution, sink);
+  bool Stopped() const override { return source.Stopped(); }
+  bool PastData() const override { return source.PastData(); }
+
+ private:
+  RowSource& source;
+};
+
+// The whole picture held (growing as its rows arrive), then turned by Rotate: the same bytes as
+// the whole-image form.
+class QuarterTurnedRows final : public RowSource {
+ public:
+  // False when the source stopped or memory ran out.
+  bool Turn(RowSource& source, int quarterTurns) {
+    HeldRows held(source.Width(), source.Height());
+    if (!held.ReadAll(source, false) ||
+        !ImageStorageAccess::ReallocateUnpainted(image, source.Width(), source.Height())) {
+      return false;
+    }
+    held.MoveInto(image, source.TopDown());
+    return Rotate(image, quarterTurns);
+  }
+  int Width() const override { return image.Width(); }
+  int Height() const override { return image.Height(); }
+  bool TopDown() const override { return rows.TopDown(); }
+  int RowsPerRead() const override { return rows.RowsPerRead(); }
+  int Read(Pixel* into, int maxRows) override { return rows.Read(into, maxRows); }
+  bool Stopped() const override { return false; }
+
+ private:
+  RasterImage image;
+  ImageRows rows{image};
+};
+
+// The fitted picture's rows, each resampled as soon as the source rows of its window arrived;
+// padded rows are the background around the resampled part.
+class FittedRows final : public RowSource {
+ public:
+  FittedRows(RowSource& source, const PictureGeometry& geometry)
+      : source(source),
+        box(FittedSize(geometry, source.Width(), source.Height())),
+        part(PartOf(geometry)),
+        background(geometry.background),
+        resampler(ShapeOf(geometry),
+                  source.TopDown() ? RowOrder::kTopFirst : RowOrder::kBottomFirst),
+        sourceRows(NewRows<Pixel>(source.Width(), source.RowsPerRead())) {}
+
+  bool IsReady() const {
+    return IsStorableSize(box.width, box.height) && resampler.IsReady() && sourceRows != nullptr;
+  }
+  int Width() const override { return box.width; }
+  int Height() const override { return box.height; }
+  bool TopDown() const override { return source.TopDown(); }
+  int RowsPerRead() const override { return kImageRowsPerRead; }
+  int Read(Pixel* rows, int maxRows) override {
+    int count = 0;
+    for (; count < maxRows && given < box.height; ++count, ++given) {
+      Pixel* row = RowOf(rows, box.width, count);
+      const int y = TopDown() ? given : box.height - 1 - given;
+      const bool resampled = y >= part.top && y < part.top + part.height;
+      std::fill(row, row + box.width, background);
+      while (resampled && !resampler.HasTargetRow()) {
+        if (!AddSourceRow()) return 0;
+      }
+      if (resampled) resampler.TakeTargetRow(row + part.left);
+    }
+    // The rows below the last window still read, so that the load's report sees them all.
+    while (given == box.height && AddSourceRow()) {
+    }
+    return source.Stopped() ? 0 : count;
+  }
+  bool Stopped() const override { return source.Stopped(); }
+
+ private:
+  // Where the resampled part lies in the box: all of it but where padding surrounds it.
+  PaddedFit PartOf(const PictureGeometry& geometry) const {
+    if (geometry.fit != PictureFit::kPad) return PaddedFit{box.width, box.height, 0, 0};
+    return PaddedPlacement(source.Width(), source.Height(), box.width, box.height);
+  }
+  ResampleShape ShapeOf(const PictureGeometry& geometry) const {
+    ResampleShape shape = WholePictureShape(source.Width(), source.Height(), part.width,
+                                            part.height, geometry.filter);
+    if (geometry.fit == PictureFit::kCrop) {
+      shape.box = CoveringCrop(source.Width(), source.Height(), box.width, box.height);
+    }
+    return shape;
+  }
+  // The next source row into the resampler; false once there are none.
+  bool AddSourceRow() {
+    if (next == arrived) {
+      arrived = source.Read(sourceRows.get(), source.RowsPerRead());
+      next = 0;
+      if (arrived == 0) return false;
+    }
+    const Pixel* row = RowOf(sourceRows.get(), source.Width(), next++);
+    if (!resampler.IsFinished()) resampler.AddSourceRow(resampler.WantsSourceRow() ? row : nullptr);
+    return true;
+  }
+
+  RowSource& source;
+  PictureSize box;
+  PaddedFit part;
+  Pixel background;
+  ResampleRows resampler;
+  std::unique_ptr<Pixel[]> sourceRows;
+  int arrived = 0;  // source rows in sourceRows
+  int next = 0;     // the next of them to add
+  int given = 0;    // fitted rows given
+};
+
+bool WriteFitted(RowSource& source, const PictureSteps& steps, std::int32_t xResolution,
+                 std::int32_t yResolution, ByteSink& sink) {
+  if (steps.geometry.fit == PictureFit::kNone) {
+    return WriteFormedRows(source, steps, xResolution, yResolution, sink);
+  }
+  FittedRows fitted(source, steps.geometry);
+  return fitted.IsReady() && WriteFormedRows(fitted, steps, xResolution, yResolution, sink);
+}
+
+// The geometry step, rotation then the fit, in front of the rows' forming; a quarter turn swaps
+// the resolutions as Rotate does.
+bool WriteTurnedAndFitted(RowSource& source, const PictureSteps& steps, std::int32_t xResolution,
+                          std::int32_t yResolution, ByteSink& sink) {
+  const int turns = QuarterTurns(steps.geometry);
+  if (turns == 2) {
+    HalfTurnedRows turned(source);
+    return WriteFitted(turned, steps, xResolution, yResolution, sink);
+  }
+  if (turns != 0) {
+    QuarterTurnedRows turned;
+    return turned.Turn(source, turns) && WriteFitted(turned, steps, yResolution, xResolution, sink);
+  }
+  return WriteFitted(source, steps, xResolution, yResolution, sink);
 }
 
 BmpPictureFormat ShadedFormat(const BmpLayout& layout) {
@@ -426,26 +588,15 @@ bool WritePicture(BmpReader& reader, const PictureSteps& steps, ByteSink& sink) 
   if (IsShadeOnly(steps) && StoredRowsAreOutput(reader.Layout())) {
     return WriteStoredShaded(reader, steps, sink);
   }
-  if (steps.fitLongerSide != 0) return WriteFitted(reader, steps, sink);
   ReaderRows rows(reader, steps.writeCutShort);
-  return WriteFormedRows(rows, steps, reader.Layout().xResolution, reader.Layout().yResolution,
-                         sink);
+  return WriteTurnedAndFitted(rows, steps, reader.Layout().xResolution, reader.Layout().yResolution,
+                              sink);
 }
 
 bool WriteImagePicture(const RasterImage& image, const PictureSteps& steps, ByteSink& sink) {
-  if (steps.fitLongerSide != 0) {
-    RasterImage fitted(image);
-    if (fitted.Width() != image.Width() || fitted.Height() != image.Height() ||
-        !Rescale(fitted, 'F', steps.fitLongerSide)) {
-      return false;
-    }
-    ImageRows rows(fitted);
-    return WriteFormedRows(rows, steps, image.HorizontalResolution(), image.VerticalResolution(),
-                           sink);
-  }
   ImageRows rows(image);
-  return WriteFormedRows(rows, steps, image.HorizontalResolution(), image.VerticalResolution(),
-                         sink);
+  return WriteTurnedAndFitted(rows, steps, image.HorizontalResolution(), image.VerticalResolution(),
+                              sink);
 }
 
 bool WriteRefusedPicture(const BmpReader& reader, ByteSink& sink) {

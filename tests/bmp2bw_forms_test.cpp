@@ -32,7 +32,26 @@ class Steps {
     return *this;
   }
   Steps& Fit(int longerSide) {
-    steps.fit = longerSide;
+    steps.geometry.fit = PictureFit::kLongerSide;
+    steps.geometry.width = longerSide;
+    return *this;
+  }
+  Steps& Box(int width, int height, PictureFit fit = PictureFit::kPad) {
+    steps.geometry.fit = fit;
+    steps.geometry.width = width;
+    steps.geometry.height = height;
+    return *this;
+  }
+  Steps& Turns(int quarterTurns) {
+    steps.geometry.quarterTurns = quarterTurns;
+    return *this;
+  }
+  Steps& Filter(ResampleFilter filter) {
+    steps.geometry.filter = filter;
+    return *this;
+  }
+  Steps& Background(Pixel background) {
+    steps.geometry.background = background;
     return *this;
   }
   Steps& Depth(int depth) {
@@ -136,6 +155,38 @@ std::vector<Form> Forms() {
       Options({"--fit", "64", "--depth", "4", "--rle"},
               Steps().Fit(64).Depth(4).Dither(M::kFloydSteinberg).RunLength()),
       Options({"--fit", "30"}, Steps().Fit(30).Dither(M::kNearest)),
+      Options({"--no-shade", "--fit", "48x20", "--depth", "1"},
+              Steps().NoShade().Box(48, 20).Depth(1).Dither(M::kFloydSteinberg)),
+      Options({"--fit", "20x48", "--background", "ff8000", "--filter", "box", "--top-down"},
+              Steps()
+                  .Box(20, 48)
+                  .Background(Pixel{0x00, 0x80, 0xff, 255})
+                  .Filter(ResampleFilter::kBox)
+                  .Dither(M::kNearest)
+                  .TopDown()),
+      Options({"--no-shade", "--fit", "30x30", "--crop", "--depth", "8", "--dither", "atkinson"},
+              Steps().NoShade().Box(30, 30, PictureFit::kCrop).Depth(8).Dither(M::kAtkinson)),
+      Options({"--rotate", "90", "--fit", "40x24", "--depth", "4", "--rle"},
+              Steps().Turns(1).Box(40, 24).Depth(4).Dither(M::kFloydSteinberg).RunLength()),
+      Options({"--no-shade", "--rotate", "180", "--depth", "1", "--dither", "atkinson"},
+              Steps().NoShade().Turns(2).Depth(1).Dither(M::kAtkinson)),
+      Options({"--no-shade", "--rotate", "180", "--top-down"},
+              Steps().NoShade().Turns(2).Dither(M::kNearest).TopDown()),
+      Options({"--rotate", "270", "--fit", "25", "--filter", "catmull-rom", "--depth", "8"},
+              Steps()
+                  .Turns(3)
+                  .Fit(25)
+                  .Filter(ResampleFilter::kCatmullRom)
+                  .Depth(8)
+                  .Dither(M::kFloydSteinberg)),
+      Options({"--no-shade", "--fit", "60x8", "--crop", "--filter", "triangle", "--depth", "1",
+               "--dither", "bayer"},
+              Steps()
+                  .NoShade()
+                  .Box(60, 8, PictureFit::kCrop)
+                  .Filter(ResampleFilter::kTriangle)
+                  .Depth(1)
+                  .Dither(M::kBayer8)),
   };
 }
 

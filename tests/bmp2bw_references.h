@@ -7,9 +7,12 @@
 
 #include "bwshade/bwshade.h"
 #include "bwshade/dither.h"
+#include "bwshade/fit.h"
 #include "bwshade/load_report.h"
+#include "bwshade/picture_pipeline.h"
 #include "bwshade/raster_image.h"
-#include "bwshade/rescale.h"
+#include "bwshade/resample.h"
+#include "bwshade/rotate.h"
 #include "export/shade_filter.h"
 #include "support/test_files.h"
 
@@ -25,10 +28,29 @@ inline Bytes ExportOutput(const Bytes& input) {
   return ReadFileBytes(out);
 }
 
+// The geometry step on a whole image: Rotate, then Resample to the longer side or FitToBox.
+inline bool ApplyGeometry(RasterImage& image, const PictureGeometry& geometry) {
+  const PictureSize size = GeometrySize(geometry, image.Width(), image.Height());
+  if (!Rotate(image, geometry.quarterTurns)) return false;
+  FitOptions options;
+  options.filter = geometry.filter;
+  options.background = geometry.background;
+  options.crop = geometry.fit == PictureFit::kCrop;
+  switch (geometry.fit) {
+    case PictureFit::kLongerSide:
+      return Resample(image, size.width, size.height, geometry.filter);
+    case PictureFit::kPad:
+    case PictureFit::kCrop:
+      return FitToBox(image, geometry.width, geometry.height, options);
+    default:
+      return true;
+  }
+}
+
 // The module's steps for one of bmp2bw's output forms; the defaults are its default output.
 struct OutputSteps {
   bool keepPartial = false;  // a cut-short picture is converted too, its missing rows white
-  int fit = 0;               // the longer side after Rescale 'F'; 0: no rescale
+  PictureGeometry geometry;  // Rotate, then Resample or FitToBox
   bool shade = true;
   int depth = 24;
   bool grey = false;
@@ -45,7 +67,7 @@ inline Bytes WholeImageOutput(const Bytes& input, const OutputSteps& steps = {})
        !(steps.keepPartial && report.outcome == LoadOutcome::kRowsCutShort))) {
     return {};
   }
-  if (steps.fit != 0 && !Rescale(image, 'F', steps.fit)) return {};
+  if (!ApplyGeometry(image, steps.geometry)) return {};
   if (steps.shade) ApplyBWShade(image);
   image.ChangeBitDepth(steps.depth);
   if (steps.grey) image.FillGreyPalette();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp2bw_references.h"
 #include "bwshade/image.h"
 #include "support/bmp_builder.h"
 #include "support/test_files.h"
@@ -42,7 +43,10 @@ PictureSteps Steps(bool shade, int depth, DitherMethod dither, PictureTable tabl
   steps.dither = dither;
   steps.table = table;
   steps.save = save;
-  steps.fitLongerSide = fit;
+  if (fit != 0) {
+    steps.geometry.fit = PictureFit::kLongerSide;
+    steps.geometry.width = fit;
+  }
   return steps;
 }
 
@@ -81,9 +85,7 @@ Bytes WholeImageBytes(const std::string& path, const PictureSteps& steps) {
   RasterImage image;
   LoadReport report;
   EXPECT_TRUE(image.LoadFromFile(path.c_str(), report, steps.load));
-  if (steps.fitLongerSide != 0) {
-    EXPECT_TRUE(Rescale(image, 'F', steps.fitLongerSide));
-  }
+  EXPECT_TRUE(test::ApplyGeometry(image, steps.geometry));
   if (steps.shade) ApplyBWShade(image);
   image.ChangeBitDepth(steps.depth);
   if (steps.table == PictureTable::kGreyRamp) image.FillGreyPalette();

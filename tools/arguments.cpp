@@ -46,7 +46,10 @@ constexpr Value kJobCount = {true, Message::kOptionNeedsJobCount};
 constexpr Value kPixelCount = {true, Message::kOptionNeedsPixelCount};
 constexpr Value kDepth = {true, Message::kOptionNeedsDepth};
 constexpr Value kMethod = {true, Message::kOptionNeedsMethod};
-constexpr Value kSideLength = {true, Message::kOptionNeedsSideLength};
+constexpr Value kFitSize = {true, Message::kOptionNeedsFitSize};
+constexpr Value kRotation = {true, Message::kOptionNeedsRotation};
+constexpr Value kFilter = {true, Message::kOptionNeedsFilter};
+constexpr Value kColour = {true, Message::kOptionNeedsColour};
 
 // Applies the option (named as the user wrote it) with its value, if it takes one.
 using Apply = Parse (*)(const std::string& name, const std::string& value, Arguments& arguments,
@@ -118,15 +121,91 @@ Parse SetDither(const std::string&, const std::string& value, Arguments& argumen
   return Parse::kError;
 }
 
-// The longer side of the rescaled picture, up to the most pixels a picture may have.
+// A whole number from 1 to most, in plain decimal digits.
+bool ParseSide(const std::string& text, std::int64_t most, int& side) {
+  std::int64_t value = 0;
+  if (!ParsePixelCount(text, value) || value > most) return false;
+  side = static_cast<int>(value);
+  return true;
+}
+
+// N, the longer side (up to the most pixels a picture may have), or W x H, the box.
 Parse SetFit(const std::string&, const std::string& value, Arguments& arguments,
              std::string& complaint) {
-  std::int64_t side = 0;
-  if (ParsePixelCount(value, side)) {
-    arguments.form.fit = static_cast<int>(side);
+  bwshade::PictureGeometry& geometry = arguments.form.geometry;
+  const std::size_t times = value.find('x');
+  if (times == std::string::npos && ParseSide(value, bwshade::kMaxImagePixels, geometry.width)) {
+    geometry.fit = bwshade::PictureFit::kLongerSide;
     return Parse::kRun;
   }
-  complaint = Format(Message::kBadSideLength, {value, std::to_string(bwshade::kMaxImagePixels)});
+  if (times != std::string::npos &&
+      ParseSide(value.substr(0, times), bwshade::kMaxImagePixels, geometry.width) &&
+      ParseSide(value.substr(times + 1), bwshade::kMaxImagePixels, geometry.height)) {
+    geometry.fit = bwshade::PictureFit::kPad;
+    return Parse::kRun;
+  }
+  complaint = Format(Message::kBadFitSize, {value, std::to_string(bwshade::kMaxImagePixels)});
+  return Parse::kError;
+}
+
+Parse SetRotation(const std::string&, const std::string& value, Arguments& arguments,
+                  std::string& complaint) {
+  constexpr const char* kTurns[] = {"90", "180", "270"};
+  for (int turns = 1; turns <= 3; ++turns) {
+    if (value == kTurns[turns - 1]) {
+      arguments.form.geometry.quarterTurns = turns;
+      return Parse::kRun;
+    }
+  }
+  complaint = Format(Message::kBadRotation, {value});
+  return Parse::kError;
+}
+
+Parse SetFilter(const std::string&, const std::string& value, Arguments& arguments,
+                std::string& complaint) {
+  struct Named {
+    const char* name;
+    bwshade::ResampleFilter filter;
+  };
+  constexpr Named kFilters[] = {{"box", bwshade::ResampleFilter::kBox},
+                                {"triangle", bwshade::ResampleFilter::kTriangle},
+                                {"catmull-rom", bwshade::ResampleFilter::kCatmullRom},
+                                {"lanczos", bwshade::ResampleFilter::kLanczos3}};
+  for (const Named& named : kFilters) {
+    if (value == named.name) {
+      arguments.form.filterGiven = true;
+      arguments.form.geometry.filter = named.filter;
+      return Parse::kRun;
+    }
+  }
+  complaint = Format(Message::kBadFilter, {value});
+  return Parse::kError;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// RRGGBB in hexadecimal digits, opaque.
+Parse SetBackground(const std::string&, const std::string& value, Arguments& arguments,
+                    std::string& complaint) {
+  int channels[3] = {0, 0, 0};
+  for (std::size_t i = 0; value.size() == 6 && i < 6; ++i) {
+    const int digit = HexDigit(value[i]);
+    if (digit < 0) break;
+    channels[i / 2] = channels[i / 2] * 16 + digit;
+    if (i == 5) {
+      arguments.form.backgroundGiven = true;
+      arguments.form.geometry.background = {static_cast<std::uint8_t>(channels[2]),
+                                            static_cast<std::uint8_t>(channels[1]),
+                                            static_cast<std::uint8_t>(channels[0]), 255};
+      return Parse::kRun;
+    }
+  }
+  complaint = Format(Message::kBadBackground, {value});
   return Parse::kError;
 }
 
@@ -164,7 +243,11 @@ constexpr Option kOptions[] = {
     {'\0', "depth", kDepth, SetDepth},
     {'\0', "grey", kNone, SetFormFlag<&OutputForm::grey>},
     {'\0', "dither", kMethod, SetDither},
-    {'\0', "fit", kSideLength, SetFit},
+    {'\0', "rotate", kRotation, SetRotation},
+    {'\0', "fit", kFitSize, SetFit},
+    {'\0', "crop", kNone, SetFormFlag<&OutputForm::cropGiven>},
+    {'\0', "filter", kFilter, SetFilter},
+    {'\0', "background", kColour, SetBackground},
     {'\0', "no-shade", kNone, SetFormFlag<&OutputForm::noShade>},
     {'\0', "v5", kNone, SetSaveFlag<&bwshade::BmpSaveOptions::v5Header>},
     {'\0', "rle", kNone, SetSaveFlag<&bwshade::BmpSaveOptions::runLength>},
@@ -288,7 +371,14 @@ Parse CheckFileCount(const Arguments& arguments, std::string& complaint) {
 // The options that only mean something at some depths, and the one form no reader takes.
 Parse CheckForm(const OutputForm& form, std::string& complaint) {
   const bwshade::BmpSaveOptions& save = form.save;
-  if (form.ditherGiven && !bwshade::HasColourTable(form.depth)) {
+  const bwshade::PictureFit fit = form.geometry.fit;
+  if (form.cropGiven && fit != bwshade::PictureFit::kPad) {
+    complaint = Format(Message::kOptionNeedsBox, {"--crop"});
+  } else if (form.backgroundGiven && (fit != bwshade::PictureFit::kPad || form.cropGiven)) {
+    complaint = Format(Message::kBackgroundNeedsPadding);
+  } else if (form.filterGiven && fit == bwshade::PictureFit::kNone) {
+    complaint = Format(Message::kFilterNeedsFit);
+  } else if (form.ditherGiven && !bwshade::HasColourTable(form.depth)) {
     complaint = Format(Message::kOptionOnlyAtDepth, {"--dither", "1, 4 or 8"});
   } else if (form.grey && !bwshade::HasColourTable(form.depth)) {
     complaint = Format(Message::kOptionOnlyAtDepth, {"--grey", "1, 4 or 8"});
@@ -304,6 +394,23 @@ Parse CheckForm(const OutputForm& form, std::string& complaint) {
   return Parse::kError;
 }
 
+// A box is the output's size whatever the input: over the pixel limit it is refused now.
+Parse CheckBox(Arguments& arguments, std::string& complaint) {
+  bwshade::PictureGeometry& geometry = arguments.form.geometry;
+  if (geometry.fit != bwshade::PictureFit::kPad) return Parse::kRun;
+  if (arguments.form.cropGiven) geometry.fit = bwshade::PictureFit::kCrop;
+  const std::int64_t limit =
+      arguments.maxPixels != 0 ? arguments.maxPixels : bwshade::kMaxImagePixels;
+  const std::int64_t pixels = std::int64_t{geometry.width} * geometry.height;
+  if (pixels <= limit && bwshade::IsStorableSize(geometry.width, geometry.height)) {
+    return Parse::kRun;
+  }
+  complaint = Format(Message::kBoxOverMaxPixels,
+                     {std::to_string(geometry.width), std::to_string(geometry.height),
+                      std::to_string(limit), std::to_string(bwshade::kMaxImageWidth - 1)});
+  return Parse::kError;
+}
+
 }  // namespace
 
 Parse ParseArguments(const std::vector<std::string>& words, Arguments& arguments,
@@ -311,6 +418,7 @@ Parse ParseArguments(const std::vector<std::string>& words, Arguments& arguments
   const Parse parse = Reader(words, arguments, complaint).Run();
   if (parse != Parse::kRun) return parse;
   if (CheckForm(arguments.form, complaint) != Parse::kRun) return Parse::kError;
+  if (CheckBox(arguments, complaint) != Parse::kRun) return Parse::kError;
   return CheckFileCount(arguments, complaint);
 }
 

@@ -7,6 +7,7 @@
 
 #include "bwshade/bmp_format.h"
 #include "bwshade/bmp_rows.h"
+#include "bwshade/image_limits.h"
 #include "bwshade/picture_pipeline.h"
 #include "tools/atomic_output.h"
 #include "tools/complete_picture.h"
@@ -71,7 +72,7 @@ bwshade::PictureSteps StepsOf(const ConversionOptions& options) {
   bwshade::PictureSteps steps;
   steps.load.dialect = bwshade::BmpDialect::kCommonVariants;
   if (options.maxPixels != 0) steps.load.maxPixels = options.maxPixels;
-  steps.fitLongerSide = form.fit;
+  steps.geometry = form.geometry;
   steps.shade = !form.noShade;
   steps.depth = form.depth;
   steps.table = form.grey ? bwshade::PictureTable::kGreyRamp : bwshade::PictureTable::kStandard;
@@ -143,6 +144,22 @@ JobResult RefusedLoad(const Job& job, const bwshade::PictureConversion& conversi
   return Failed(Format(Message::kCannotLoad, {job.input, bwshade::DescribeLoad(headers)}));
 }
 
+// The fitted picture over the pixel limit is refused before an output is opened: the box was
+// checked with the arguments, the longer side's other side hangs on the input.
+JobResult RefusedFit(const Job& job, const bwshade::PictureConversion& conversion,
+                     const ConversionOptions& options) {
+  const bwshade::PictureSize size =
+      bwshade::GeometrySize(options.form.geometry, conversion.Width(), conversion.Height());
+  const std::int64_t limit = options.maxPixels != 0 ? options.maxPixels : bwshade::kMaxImagePixels;
+  if (std::int64_t{size.width} * size.height <= limit &&
+      bwshade::IsStorableSize(size.width, size.height)) {
+    return {JobOutcome::kConverted, ""};
+  }
+  return Failed(Format(
+      Message::kFittedOverMaxPixels,
+      {job.input, std::to_string(size.width), std::to_string(size.height), std::to_string(limit)}));
+}
+
 }  // namespace
 
 JobResult Convert(const Job& job, const ConversionOptions& options) {
@@ -185,6 +202,8 @@ JobResult Convert(const Job& job, const ConversionOptions& options) {
   if (conversion.Headers().outcome != bwshade::LoadOutcome::kLoaded) {
     return RefusedLoad(job, conversion, options);
   }
+  const JobResult refused = RefusedFit(job, conversion, options);
+  if (refused.outcome == JobOutcome::kFailed) return refused;
   return WriteConverted(job, input, conversion, plan, options);
 }
 

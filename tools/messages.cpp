@@ -44,14 +44,23 @@ constexpr Entry kMessages[] = {
      "  -h, --help                  show this help and exit\n"
      "      --version               show the version and exit\n"
      "\n"
-     "Output choices (by default the shaded picture at 24 bits, the input's size):\n"
+     "Output choices (by default the shaded picture at 24 bits, the input's size), applied in\n"
+     "this order: load, rotation, fit, shade, depth and dither, save:\n"
      "      --depth N               write N bits per pixel: 1, 4, 8, 16, 24 or 32; at 1, 4\n"
      "                              and 8 bits with the standard colour table\n"
      "      --grey                  at 1, 4 and 8 bits, an even grey ramp as the table\n"
      "      --dither METHOD         at 1, 4 and 8 bits: none (nearest colour), fs\n"
      "                              (Floyd-Steinberg, the default), atkinson or bayer (8 x 8)\n"
-     "      --fit N                 scale the picture bilinearly so that its longer side is\n"
-     "                              N pixels, before the shade and the dithering\n"
+     "      --rotate DEGREES        turn the picture clockwise by 90, 180 or 270 degrees,\n"
+     "                              before the fit\n"
+     "      --fit N                 resample the picture so that its longer side is N pixels\n"
+     "      --fit WxH               resample it to fit inside W x H keeping its aspect, then\n"
+     "                              pad it to exactly W x H, centred (as Pillow's ImageOps\n"
+     "                              contain and pad round the sizes)\n"
+     "      --crop                  with --fit WxH, cover W x H and cut it, centred\n"
+     "      --filter NAME           the resampling filter: box, triangle, catmull-rom or\n"
+     "                              lanczos (Lanczos-3, the default)\n"
+     "      --background RRGGBB     the padding's colour (default ffffff, white)\n"
      "      --no-shade              keep the pixels as they are: convert only\n"
      "      --v5                    write the 124-byte V5 header\n"
      "      --rle                   at 4 and 8 bits, run-length coded rows (RLE4, RLE8)\n"
@@ -70,8 +79,26 @@ constexpr Entry kMessages[] = {
     {Message::kOptionNeedsMethod,
      "bmp2bw: option %s needs a method: none, fs, atkinson or bayer\n"},
     {Message::kBadMethod, "bmp2bw: %s is not a dithering method: none, fs, atkinson or bayer\n"},
-    {Message::kOptionNeedsSideLength, "bmp2bw: option %s needs a side length in pixels\n"},
-    {Message::kBadSideLength, "bmp2bw: %s is not a side length from 1 to %s pixels\n"},
+    {Message::kOptionNeedsFitSize,
+     "bmp2bw: option %s needs a side length N or a box WxH in pixels\n"},
+    {Message::kBadFitSize,
+     "bmp2bw: %s is not a side length N nor a box WxH, each from 1 to %s pixels\n"},
+    {Message::kOptionNeedsRotation, "bmp2bw: option %s needs a turn: 90, 180 or 270\n"},
+    {Message::kBadRotation, "bmp2bw: %s is not a clockwise turn: 90, 180 or 270\n"},
+    {Message::kOptionNeedsFilter,
+     "bmp2bw: option %s needs a filter: box, triangle, catmull-rom or lanczos\n"},
+    {Message::kBadFilter, "bmp2bw: %s is not a filter: box, triangle, catmull-rom or lanczos\n"},
+    {Message::kOptionNeedsColour, "bmp2bw: option %s needs a colour RRGGBB\n"},
+    {Message::kBadBackground, "bmp2bw: %s is not a colour RRGGBB of six hexadecimal digits\n"},
+    {Message::kOptionNeedsBox, "bmp2bw: option %s needs --fit WxH\n"},
+    {Message::kBackgroundNeedsPadding,
+     "bmp2bw: option --background needs --fit WxH without --crop: only padding shows it\n"},
+    {Message::kFilterNeedsFit, "bmp2bw: option --filter needs --fit\n"},
+    {Message::kBoxOverMaxPixels,
+     "bmp2bw: --fit %sx%s is larger than --max-pixels %s or wider than %s pixels\n"},
+    {Message::kFittedOverMaxPixels,
+     "bmp2bw: %s: fitted picture of %s x %s pixels is larger than --max-pixels %s; nothing "
+     "written\n"},
     {Message::kOptionOnlyAtDepth, "bmp2bw: option %s needs --depth %s\n"},
     {Message::kRunLengthTopDown,
      "bmp2bw: --rle and --top-down cannot be combined: run-length rows are read bottom-up only\n"},

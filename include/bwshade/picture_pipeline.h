@@ -8,8 +8,13 @@
 //    is not run-length coded;
 //  - held, only where a step needs the whole picture: error diffusion (which runs from the bottom
 //    row up) of rows that come top row first, rows in the other order on a sink that cannot seek
-//    or into run-length rows, and the rescale to a longer side. A held picture grows as its rows
+//    or into run-length rows, and a quarter turn (90 or 270 degrees: the turned picture is
+//    held, and at the turn the source's too, 8 bytes a pixel). A held picture grows as its rows
 //    arrive, so a file far shorter than it declares costs what it holds.
+// A half turn reverses each row and the order of the rows, so it streams or is placed as the
+// turned order asks. The fit streams: each source row is filtered across as it arrives and kept
+// only while a target row's window needs it, so a fit of any size holds one filter window of
+// rows beyond what the output form itself holds.
 // A stored 24-bit bottom-up file under the shade step alone is shaded in the reader's own block.
 #ifndef BWSHADE_PICTURE_PIPELINE_H
 #define BWSHADE_PICTURE_PIPELINE_H
@@ -26,6 +31,7 @@
 #include "bwshade/load_report.h"
 #include "bwshade/pixel.h"
 #include "bwshade/raster_image.h"
+#include "bwshade/resample.h"
 
 namespace bwshade {
 
@@ -95,13 +101,38 @@ class PictureSink {
 // The table of an indexed depth.
 enum class PictureTable { kStandard, kGreyRamp, kCaller };
 
+// How the geometry step sizes the picture, after its rotation.
+enum class PictureFit {
+  kNone,        // the size stays
+  kLongerSide,  // the longer side becomes width, the other as ImageOps.contain(box width^2)
+  kPad,         // inside width x height as contain, centred on the background as ImageOps.pad
+  kCrop,        // covering width x height, centred and cut as ImageOps.fit
+};
+
+// The geometry step: turned clockwise by quarterTurns x 90 degrees (modulo 4), then fitted
+// through Resample's filter, the same bytes as Rotate, then Resample (the longer side) or
+// FitToBox (pad, crop) on the whole image.
+struct PictureGeometry {
+  int quarterTurns = 0;
+  PictureFit fit = PictureFit::kNone;
+  int width = 0;   // the longer side, or the box's width (at least 1)
+  int height = 0;  // the box's height (at least 1); unused for the longer side
+  ResampleFilter filter = ResampleFilter::kLanczos3;
+  Pixel background{255, 255, 255, 255};  // kPad's padding: opaque white
+};
+
+// The size the geometry makes of a width x height picture.
+struct PictureSize {
+  int width;
+  int height;
+};
+PictureSize GeometrySize(const PictureGeometry& geometry, int width, int height);
+
 // The steps, each optional; PictureSteps{} copies the picture into a plain 24-bit file.
 struct PictureSteps {
-  LoadOptions load;  // load: the dialect read and the size limit
-  // Geometry: the longer side's length after Rescale(image, 'F', n); 0 keeps the size. Rotation
-  // and resampling to a box come here, before the shade.
-  int fitLongerSide = 0;
-  bool shade = false;  // the shade filter's rows (ShadeRow), as ApplyBWShade whitens them
+  LoadOptions load;          // load: the dialect read and the size limit
+  PictureGeometry geometry;  // rotation, then the fit: before the shade
+  bool shade = false;        // the shade filter's rows (ShadeRow), as ApplyBWShade whitens them
   // Tone (gamma, linear light) comes here, a step on each row before the depth.
   int depth = 24;  // 1, 4, 8, 16, 24 or 32
   // At 1, 4 and 8 bits: the standard table, the grey ramp, or palette (2^depth entries).

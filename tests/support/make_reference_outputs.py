@@ -4,7 +4,8 @@ export's for each input, into tests/data/reference-<name>/.
 
 Run once with the build whose bytes are to be kept (for example
 `make_reference_outputs.py /path/to/reference/build a8980a3`); the suite compares this build's
-outputs with the files written.
+outputs with the files written. The --fit form's files were made again by the build that
+resamples, whose bytes for it are meant to differ.
 """
 import ctypes
 import pathlib
