@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bwshade/bwshade.h"
+#include "bwshade/image.h"
 #include "support/bmp_builder.h"
 
 extern char** environ;
@@ -189,6 +192,28 @@ TEST_F(Bmp2bwTest, OutputChoicesThatMeanNothingAreUsageErrorsThatTouchNoFile) {
       {{"--depth", "1", "--dither", "floyd"}, "floyd is not a dithering method"},
       {{"--fit", "0"}, "0 is not a side length"},
       {{"--fit=12x"}, "12x is not a side length"},
+      {{"--fit", "x12"}, "x12 is not a side length"},
+      {{"--fit", "12x0"}, "12x0 is not a side length"},
+      {{"--fit", "12x-3"}, "12x-3 is not a side length"},
+      {{"--fit", "12X30"}, "12X30 is not a side length"},
+      {{"--fit", "4x5x6"}, "4x5x6 is not a side length"},
+      {{"--fit", "268435457"}, "268435457 is not a side length"},
+      {{"--fit", "20000x20000"}, "--fit 20000x20000 is larger than --max-pixels 268435456"},
+      {{"--max-pixels", "100", "--fit", "20x6"}, "--fit 20x6 is larger than --max-pixels 100"},
+      {{"--fit", "67108864x1"}, "--fit 67108864x1 is larger than --max-pixels 268435456 or wider"},
+      {{"--crop"}, "option --crop needs --fit WxH"},
+      {{"--fit", "40", "--crop"}, "option --crop needs --fit WxH"},
+      {{"--background", "ffffff"}, "option --background needs --fit WxH without --crop"},
+      {{"--fit", "40", "--background", "000000"}, "option --background needs --fit WxH"},
+      {{"--fit", "4x4", "--crop", "--background", "000000"}, "option --background needs"},
+      {{"--fit", "4x4", "--background", "fffff"}, "fffff is not a colour RRGGBB"},
+      {{"--fit", "4x4", "--background", "#ffffff"}, "#ffffff is not a colour RRGGBB"},
+      {{"--fit", "4x4", "--background", "ffffgg"}, "ffffgg is not a colour RRGGBB"},
+      {{"--filter", "box"}, "option --filter needs --fit"},
+      {{"--fit", "4", "--filter", "bicubic"}, "bicubic is not a filter"},
+      {{"--rotate", "0"}, "0 is not a clockwise turn: 90, 180 or 270"},
+      {{"--rotate", "-90"}, "-90 is not a clockwise turn"},
+      {{"--rotate", "360"}, "360 is not a clockwise turn"},
   };
   for (const Case& mistake : cases) {
     std::vector<std::string> arguments = mistake.options;
@@ -197,7 +222,8 @@ TEST_F(Bmp2bwTest, OutputChoicesThatMeanNothingAreUsageErrorsThatTouchNoFile) {
     EXPECT_EQ(outcome.exitCode, 2) << mistake.complaint;
     EXPECT_EQ(outcome.err.rfind("bmp2bw: " + mistake.complaint, 0), 0u) << outcome.err;
   }
-  for (const char* option : {"--depth", "--dither", "--fit"}) {
+  for (const char* option :
+       {"--depth", "--dither", "--fit", "--rotate", "--filter", "--background"}) {
     const Outcome outcome = Run({in, out, option});
     EXPECT_EQ(outcome.exitCode, 2) << option;
     EXPECT_NE(outcome.err.find(std::string("option ") + option + " needs a"), std::string::npos)
@@ -207,10 +233,109 @@ TEST_F(Bmp2bwTest, OutputChoicesThatMeanNothingAreUsageErrorsThatTouchNoFile) {
   EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
 }
 
+// A 24-bit picture of one colour, which every resampling filter keeps as it is.
+Bytes UniformPicture(int width, int height, std::uint8_t blue, std::uint8_t green,
+                     std::uint8_t red) {
+  BmpFields fields;
+  fields.biWidth = width;
+  fields.biHeight = height;
+  const int rowBytes = (width * 3 + 3) / 4 * 4;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) fields.pixels.insert(fields.pixels.end(), {blue, green, red});
+    fields.pixels.insert(fields.pixels.end(), static_cast<std::size_t>(rowBytes - width * 3), 0);
+  }
+  return BuildBmp(fields);
+}
+
+// The sizes and places that Pillow's ImageOps gives (tests/support/make_fit_sizes.py), for the
+// pictures small enough to make here: landscape, portrait, square, tiny and grown ones.
+struct PillowFit {
+  int width, height, boxWidth, boxHeight, containWidth, containHeight, left, top;
+};
+std::vector<PillowFit> PillowFits() {
+  std::ifstream table(std::string(BWSHADE_TEST_DATA_DIR) + "/fit/pillow_fit_sizes.txt");
+  std::vector<PillowFit> fits;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    PillowFit fit{};
+    fields >> fit.width >> fit.height >> fit.boxWidth >> fit.boxHeight >> fit.containWidth >>
+        fit.containHeight >> fit.left >> fit.top;
+    if (std::int64_t{fit.width} * fit.height <= 1 << 20) fits.push_back(fit);
+  }
+  return fits;
+}
+
+// Every pixel of the output: the picture's colour inside the rectangle, the padding's outside.
+void ExpectPlacement(const std::string& path, const PillowFit& fit, const Pixel& inside,
+                     const Pixel& outside) {
+  RasterImage image;
+  ASSERT_TRUE(image.LoadFromFile(path.c_str()));
+  ASSERT_EQ(image.Width(), fit.boxWidth);
+  ASSERT_EQ(image.Height(), fit.boxHeight);
+  int wrong = 0;
+  for (int y = 0; y < fit.boxHeight; ++y) {
+    for (int x = 0; x < fit.boxWidth; ++x) {
+      const bool in = x >= fit.left && x < fit.left + fit.containWidth && y >= fit.top &&
+                      y < fit.top + fit.containHeight;
+      const Pixel expected = in ? inside : outside;
+      const Pixel pixel = image.PixelValue(x, y);
+      wrong +=
+          pixel.blue != expected.blue || pixel.green != expected.green || pixel.red != expected.red;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels out of place";
+}
+
+TEST_F(Bmp2bwTest, FitToABoxPadsAndCropsToExactlyTheBoxWherePillowPlacesThePicture) {
+  const std::vector<PillowFit> fits = PillowFits();
+  ASSERT_GE(fits.size(), 15u);
+  const Pixel colour{30, 200, 10, 0};
+  const Pixel background{0x56, 0x34, 0x12, 0};
+  for (const PillowFit& fit : fits) {
+    SCOPED_TRACE(testing::Message() << fit.width << " x " << fit.height << " into " << fit.boxWidth
+                                    << " x " << fit.boxHeight);
+    const std::string box = std::to_string(fit.boxWidth) + "x" + std::to_string(fit.boxHeight);
+    const std::string in = work.Write("in.bmp", UniformPicture(fit.width, fit.height, 30, 200, 10));
+    const std::string out = work.File("out.bmp");
+    Outcome outcome = Run({"--no-shade", "--fit", box, "--background", "123456", in, out});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    ExpectPlacement(out, fit, colour, background);
+    outcome = Run({"--no-shade", "--fit", box, "--crop", in, out});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    ExpectPlacement(out,
+                    PillowFit{0, 0, fit.boxWidth, fit.boxHeight, fit.boxWidth, fit.boxHeight, 0, 0},
+                    colour, background);
+    // Turned first: the picture of the other sides lands where that one does.
+    const std::string turned =
+        work.Write("turned.bmp", UniformPicture(fit.height, fit.width, 30, 200, 10));
+    for (const char* degrees : {"90", "270"}) {
+      outcome = Run({"--no-shade", "--rotate", degrees, "--fit", box, turned, out});
+      ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+      ExpectPlacement(out, fit, colour, Pixel{255, 255, 255, 0});
+    }
+  }
+}
+
+// What panels' firmware takes at 1 bit: the 40-byte header, pixels at 62, black then white.
+TEST_F(Bmp2bwTest, PanelPictureAtOneBitIsTheFormFirmwareTakes) {
+  const std::string in = work.Write("in.bmp", UniformPicture(640, 400, 250, 250, 250));
+  const std::string out = work.File("out.bmp");
+  const Outcome outcome = Run({"--no-shade", "--fit", "800x480", "--depth", "1", in, out});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const Bytes bytes = test::ReadFileBytes(out);
+  ASSERT_EQ(bytes.size(), 48062u);
+  EXPECT_EQ(bytes[10] | bytes[11] << 8, 62);
+  EXPECT_EQ(bytes[14] | bytes[15] << 8, 40);
+  EXPECT_EQ(Bytes(bytes.begin() + 54, bytes.begin() + 62), (Bytes{0, 0, 0, 0, 255, 255, 255, 0}));
+}
+
 TEST_F(Bmp2bwTest, HelpNamesEveryOutputChoice) {
   const Outcome outcome = Run({"--help"});
-  for (const char* option : {"--depth N", "--grey", "--dither METHOD", "--fit N", "--no-shade",
-                             "--v5", "--rle", "--top-down", "--555"}) {
+  for (const char* option :
+       {"--depth N", "--grey", "--dither METHOD", "--rotate DEGREES", "--fit N", "--fit WxH",
+        "--crop", "--filter NAME", "--background RRGGBB", "--no-shade", "--v5", "--rle",
+        "--top-down", "--555"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
 }

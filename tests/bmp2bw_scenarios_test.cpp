@@ -825,6 +825,33 @@ std::vector<ScenarioCase> ScenarioCases() {
          };
          return setup;
        }},
+      {"a 48-megapixel picture fitted to a panel at 1 bit holds one filter window",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("wide.bmp", WhiteRle8Picture(8000, 6000));
+         Scenario setup = Runs({"--no-shade", "--fit", "800x480", "--depth", "1", "--background",
+                                "000000", in, work.File("panel.bmp")},
+                               0, "", {}, "");
+         setup.mostKiB = 16 << 10;
+         setup.skip = kNoMemoryLimits;
+         // The module's bytes are made after the run, so that the whole picture held here does
+         // not count in its peak.
+         setup.during = [&work, in](Bmp2bwProcess& process) {
+           const Bmp2bwResult result = process.Wait();
+           OutputSteps steps;
+           steps.shade = false;
+           steps.depth = 1;
+           steps.method = DitherMethod::kFloydSteinberg;
+           steps.geometry.fit = PictureFit::kPad;
+           steps.geometry.width = 800;
+           steps.geometry.height = 480;
+           steps.geometry.background = Pixel{0, 0, 0, 255};
+           EXPECT_TRUE(ReadFileBytes(work.File("panel.bmp")) ==
+                       WholeImageOutput(ReadFileBytes(in), steps));
+           fs::remove(work.File("panel.bmp"));
+           return result;
+         };
+         return setup;
+       }},
       {"a 144 MB picture through a pipe costs little memory",
        [](const ScratchDirectory& work) {
          const std::string in = work.Write("wide.bmp", WhiteRle8Picture(8000, 6000));

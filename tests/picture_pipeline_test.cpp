@@ -62,8 +62,19 @@ BmpSaveOptions RunLength() {
   return save;
 }
 
-// Streamed, placed, held (diffusion of top-down rows, run-length rows in the other order) and
-// fitted conversions, of bottom-up and top-down files.
+// The steps with a geometry: turned, then fitted.
+PictureSteps Turned(PictureSteps steps, int quarterTurns, PictureFit fit = PictureFit::kNone,
+                    int width = 0, int height = 0) {
+  steps.geometry.quarterTurns = quarterTurns;
+  steps.geometry.fit = fit;
+  steps.geometry.width = width;
+  steps.geometry.height = height;
+  steps.geometry.background = Pixel{10, 20, 30, 40};
+  return steps;
+}
+
+// Streamed, placed, held (diffusion of top-down rows, run-length rows in the other order),
+// turned and fitted conversions, of bottom-up and top-down files.
 const StepsCase kCases[] = {
     {"shade of 24 bits", "bmpsuite/g/rgb24.bmp", Steps(true, 24, DitherMethod::kNearest)},
     {"shade of top-down 8 bits", "bmpsuite/g/pal8topdown.bmp",
@@ -78,6 +89,22 @@ const StepsCase kCases[] = {
      Steps(false, 8, DitherMethod::kNearest, PictureTable::kStandard, RunLength())},
     {"fit and 1-bit Atkinson", "bmpsuite/g/rgb32.bmp",
      Steps(true, 1, DitherMethod::kAtkinson, PictureTable::kStandard, {}, 20)},
+    {"half turn, streamed", "bmpsuite/g/rgb24.bmp",
+     Turned(Steps(false, 24, DitherMethod::kNearest), 2)},
+    {"half turn of top-down rows, placed", "bmpsuite/g/pal8topdown.bmp",
+     Turned(Steps(false, 32, DitherMethod::kNearest), 2)},
+    {"half turn into run-length rows, held", "bmpsuite/g/pal8.bmp",
+     Turned(Steps(false, 8, DitherMethod::kFloydSteinberg, PictureTable::kStandard, RunLength()),
+            2)},
+    {"quarter turn and a padded box of 32 bits", "bmpsuite/g/rgb32.bmp",
+     Turned(Steps(false, 32, DitherMethod::kNearest), 1, PictureFit::kPad, 50, 21)},
+    {"three quarters and a cropped box, top-down", "bmpsuite/g/pal8topdown.bmp",
+     Turned(Steps(true, 1, DitherMethod::kFloydSteinberg, PictureTable::kStandard, TopDown()), 3,
+            PictureFit::kCrop, 33, 70)},
+    {"padded box of top-down rows, diffused", "bmpsuite/g/pal8topdown.bmp",
+     Turned(Steps(false, 4, DitherMethod::kAtkinson), 0, PictureFit::kPad, 90, 90)},
+    {"longer side grown, half turned", "bmpsuite/g/rgb16-565.bmp",
+     Turned(Steps(true, 24, DitherMethod::kNearest), 2, PictureFit::kLongerSide, 300)},
 };
 
 // The same picture through the module's whole-image operations, one after the other.
