@@ -17,6 +17,8 @@ program with the files in the page cache and prints median wall time, ratios and
       quantize(dither=FLOYDSTEINBERG), and ImageMagick's -dither FloydSteinberg -monochrome;
   (f) Resample Lanczos-3 to 800 x 600, on one thread and on four, against Pillow's
       resize(LANCZOS), each timed in its own process around the call alone;
+  (g) bmp2bw --no-shade --fit 800x480 --depth 1 against Pillow's ImageOps.pad(LANCZOS, white)
+      then convert("1"), each with its load and save;
 
 followed by every target's ratio, each naming the floor or peer it is taken against (TARGETS).
 
@@ -305,6 +307,8 @@ TARGETS = [
      "bmp2bw 1 fs", 2, True),
     ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg rows streamed",
      "stream 1 fs", 2, True),
+    ("Pillow ImageOps.pad to 800 x 480 and convert(\"1\")", "pillow panel",
+     "bmp2bw --no-shade --fit 800x480 --depth 1", "bmp2bw panel", 3, True),
 ]
 
 
@@ -322,6 +326,7 @@ def print_targets(runner):
     # The streamed jobs: their peak memory must not grow with the picture.
     streamed = [((name, "export (export_host)"), "export on %s" % name) for name in (PHOTO, LARGE)]
     streamed += [("bmp2bw 1 fs", "bmp2bw 1-bit dithering"),
+                 ("bmp2bw panel", "bmp2bw fit to an 800 x 480 panel at 1 bit"),
                  ("stream 1 fs", "rows streamed 1-bit dithering")]
     for key, text in streamed:
         run = runner.results.get(key)
@@ -433,6 +438,13 @@ def main(argv):
          pillow("quantize-fs"), no_pillow, "dither 8 fs")])
 
     resample_table(runner, programs, photo, python, out, args.runs)
+    panel = "(g) %s to an 800 x 480 panel at 1 bit (load, fit, dither, save)" % PHOTO
+    peer_table(runner, panel, [
+        ("bmp2bw panel", "bmp2bw --no-shade --fit 800x480 --depth 1",
+         [bmp2bw, "--no-shade", "--fit", "800x480", "--depth", "1", photo,
+          output("bmp2bw", "panel")] if bmp2bw else None, "not built", None),
+        ("pillow panel", "Pillow ImageOps.pad(LANCZOS, white).convert(\"1\")", pillow("panel"),
+         no_pillow, "bmp2bw panel")])
     print_targets(runner)
     print("  all shade outputs identical: %s" % ("yes" if identical else "NO"))
     streamed = same_bytes(output("bmp2bw", "1", "fs"), output("dither_file", "1", "fs"))

@@ -6,6 +6,7 @@
   pillow_peer.py quantize-fs IN OUT     the standard table with Floyd-Steinberg dithering
   pillow_peer.py monochrome IN OUT      1 bit, Floyd-Steinberg (convert("1"))
   pillow_peer.py resize IN OUT PERCENT  bilinear resize to PERCENT of both sides (floored)
+  pillow_peer.py panel IN OUT           fitted inside 800 x 480 (LANCZOS), padded white, 1 bit
   pillow_peer.py lanczos-time IN OUT WIDTH HEIGHT RUNS
                                         resize(LANCZOS) timed in process: prints the median
                                         milliseconds of RUNS calls, saves the last result
@@ -15,7 +16,7 @@ import statistics
 import sys
 import time
 
-from PIL import Image
+from PIL import Image, ImageOps
 
 # The fixed entries that replace parts of the 8 x 8 x 4 colour cube: index, red, green, blue.
 SYSTEM_COLOURS = [
@@ -57,6 +58,9 @@ def main(argv):
         result = image.quantize(palette=holder, dither=dither)
     elif job == "monochrome":
         result = image.convert("1")
+    elif job == "panel":
+        padded = ImageOps.pad(image, (800, 480), Image.Resampling.LANCZOS, color="white")
+        result = padded.convert("1")
     elif job == "lanczos-time":
         size, runs = (int(argv[3]), int(argv[4])), int(argv[5])
         times = []

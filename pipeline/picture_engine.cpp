@@ -11,7 +11,6 @@
 #include "bmp/size_arithmetic.h"
 #include "bwshade/fit.h"
 #include "bwshade/image_limits.h"
-#include "bwshade/rotate.h"
 #include "bwshade/shade.h"
 #include "export/shade_filter.h"
 #include "image/column_rows.h"
@@ -381,19 +380,35 @@ class HalfTurnedRows final : public RowSource {
   RowSource& source;
 };
 
-// The whole picture held (growing as its rows arrive), then turned by Rotate: the same bytes as
-// the whole-image form.
+// The picture held turned: the image keeps its pixels column by column, so each source row is
+// one column of the turned picture, stored there as it arrives (Rotate's bytes). Its pages are
+// touched as the rows arrive.
 class QuarterTurnedRows final : public RowSource {
  public:
   // False when the source stopped or memory ran out.
   bool Turn(RowSource& source, int quarterTurns) {
-    HeldRows held(source.Width(), source.Height());
-    if (!held.ReadAll(source, false) ||
-        !ImageStorageAccess::ReallocateUnpainted(image, source.Width(), source.Height())) {
+    const bool clockwise = quarterTurns == 1;
+    const int width = source.Width();
+    const int height = source.Height();
+    const std::unique_ptr<Pixel[]> rows = NewRows<Pixel>(width, source.RowsPerRead());
+    if (rows == nullptr || !ImageStorageAccess::ReallocateUnpainted(image, height, width)) {
       return false;
     }
-    held.MoveInto(image, source.TopDown());
-    return Rotate(image, quarterTurns);
+    for (int given = 0;;) {
+      const int count = source.Read(rows.get(), source.RowsPerRead());
+      if (count == 0) return !source.Stopped();
+      for (int i = 0; i < count; ++i) {
+        const int y = source.RowY(given + i);
+        const Pixel* row = RowOf(rows.get(), width, i);
+        Pixel* column = image.ColumnPixels(clockwise ? height - 1 - y : y);
+        if (clockwise) {
+          std::copy(row, row + width, column);
+        } else {
+          std::reverse_copy(row, row + width, column);
+        }
+      }
+      given += count;
+    }
   }
   int Width() const override { return image.Width(); }
   int Height() const override { return image.Height(); }
