@@ -8,9 +8,10 @@
 //    is not run-length coded;
 //  - held, only where a step needs the whole picture: error diffusion (which runs from the bottom
 //    row up) of rows that come top row first, rows in the other order on a sink that cannot seek
-//    or into run-length rows, and a quarter turn (90 or 270 degrees: the turned picture is
-//    held, 4 bytes a pixel, each row stored into it as it arrives). A held picture grows as its rows
-//    arrive, so a file far shorter than it declares costs what it holds.
+//    or into run-length rows, and a quarter turn. A held picture grows as its rows arrive, so a
+//    file far shorter than it declares costs what it holds; the turned picture of a quarter turn
+//    (90 or 270 degrees, 4 bytes a pixel) is reserved whole and its memory touched as each row
+//    arrives and is stored as its column.
 // A half turn reverses each row and the order of the rows, so it streams or is placed as the
 // turned order asks. The fit streams: each source row is filtered across as it arrives and kept
 // only while a target row's window needs it, so a fit of any size holds one filter window of
