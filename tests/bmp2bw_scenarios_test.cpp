@@ -825,6 +825,21 @@ std::vector<ScenarioCase> ScenarioCases() {
          };
          return setup;
        }},
+      {"a longer side whose picture is over the pixel limit keeps the output as it was",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         const std::string out = work.Write("out.bmp", {1, 2, 3});
+         return Runs({"--fit", "30000", in, out}, 1,
+                     "fitted picture of 30000 x 20000 pixels is larger than --max-pixels "
+                     "268435456; nothing written",
+                     {}, "");
+       }},
+      {"a box over --max-pixels is refused before any input is read",
+       [](const ScratchDirectory& work) {
+         const std::string out = work.Write("out.bmp", {1, 2, 3});
+         return Runs({"--max-pixels", "1000", "--fit", "40x30", work.File("missing.bmp"), out}, 2,
+                     "--fit 40x30 is larger than --max-pixels 1000", {}, "");
+       }},
       {"a 48-megapixel picture fitted to a panel at 1 bit holds one filter window",
        [](const ScratchDirectory& work) {
          const std::string in = work.Write("wide.bmp", WhiteRle8Picture(8000, 6000));

@@ -100,22 +100,34 @@ Parse SetDepth(const std::string&, const std::string& value, Arguments& argument
   return Parse::kError;
 }
 
+// A value of a closed set, by its name on the command line.
+template <typename Value>
+struct Named {
+  const char* name;
+  Value value;
+};
+
+template <typename Value, std::size_t count>
+bool FindNamed(const Named<Value> (&names)[count], const std::string& text, Value& value) {
+  for (const Named<Value>& named : names) {
+    if (text == named.name) {
+      value = named.value;
+      return true;
+    }
+  }
+  return false;
+}
+
 Parse SetDither(const std::string&, const std::string& value, Arguments& arguments,
                 std::string& complaint) {
-  struct Named {
-    const char* name;
-    bwshade::DitherMethod method;
-  };
-  constexpr Named kMethods[] = {{"none", bwshade::DitherMethod::kNearest},
-                                {"fs", bwshade::DitherMethod::kFloydSteinberg},
-                                {"atkinson", bwshade::DitherMethod::kAtkinson},
-                                {"bayer", bwshade::DitherMethod::kBayer8}};
-  for (const Named& named : kMethods) {
-    if (value == named.name) {
-      arguments.form.ditherGiven = true;
-      arguments.form.method = named.method;
-      return Parse::kRun;
-    }
+  using bwshade::DitherMethod;
+  constexpr Named<DitherMethod> kMethods[] = {{"none", DitherMethod::kNearest},
+                                              {"fs", DitherMethod::kFloydSteinberg},
+                                              {"atkinson", DitherMethod::kAtkinson},
+                                              {"bayer", DitherMethod::kBayer8}};
+  if (FindNamed(kMethods, value, arguments.form.method)) {
+    arguments.form.ditherGiven = true;
+    return Parse::kRun;
   }
   complaint = Format(Message::kBadMethod, {value});
   return Parse::kError;
@@ -150,33 +162,22 @@ Parse SetFit(const std::string&, const std::string& value, Arguments& arguments,
 
 Parse SetRotation(const std::string&, const std::string& value, Arguments& arguments,
                   std::string& complaint) {
-  constexpr const char* kTurns[] = {"90", "180", "270"};
-  for (int turns = 1; turns <= 3; ++turns) {
-    if (value == kTurns[turns - 1]) {
-      arguments.form.geometry.quarterTurns = turns;
-      return Parse::kRun;
-    }
-  }
+  constexpr Named<int> kTurns[] = {{"90", 1}, {"180", 2}, {"270", 3}};
+  if (FindNamed(kTurns, value, arguments.form.geometry.quarterTurns)) return Parse::kRun;
   complaint = Format(Message::kBadRotation, {value});
   return Parse::kError;
 }
 
 Parse SetFilter(const std::string&, const std::string& value, Arguments& arguments,
                 std::string& complaint) {
-  struct Named {
-    const char* name;
-    bwshade::ResampleFilter filter;
-  };
-  constexpr Named kFilters[] = {{"box", bwshade::ResampleFilter::kBox},
-                                {"triangle", bwshade::ResampleFilter::kTriangle},
-                                {"catmull-rom", bwshade::ResampleFilter::kCatmullRom},
-                                {"lanczos", bwshade::ResampleFilter::kLanczos3}};
-  for (const Named& named : kFilters) {
-    if (value == named.name) {
-      arguments.form.filterGiven = true;
-      arguments.form.geometry.filter = named.filter;
-      return Parse::kRun;
-    }
+  using bwshade::ResampleFilter;
+  constexpr Named<ResampleFilter> kFilters[] = {{"box", ResampleFilter::kBox},
+                                                {"triangle", ResampleFilter::kTriangle},
+                                                {"catmull-rom", ResampleFilter::kCatmullRom},
+                                                {"lanczos", ResampleFilter::kLanczos3}};
+  if (FindNamed(kFilters, value, arguments.form.geometry.filter)) {
+    arguments.form.filterGiven = true;
+    return Parse::kRun;
   }
   complaint = Format(Message::kBadFilter, {value});
   return Parse::kError;
