@@ -435,9 +435,7 @@ class FittedRows final : public RowSource {
                   source.TopDown() ? RowOrder::kTopFirst : RowOrder::kBottomFirst),
         sourceRows(NewRows<Pixel>(source.Width(), source.RowsPerRead())) {}
 
-  bool IsReady() const {
-    return IsStorableSize(box.width, box.height) && resampler.IsReady() && sourceRows != nullptr;
-  }
+  bool IsReady() const { return resampler.IsReady() && sourceRows != nullptr; }
   int Width() const override { return box.width; }
   int Height() const override { return box.height; }
   bool TopDown() const override { return source.TopDown(); }
@@ -503,6 +501,9 @@ bool WriteFitted(RowSource& source, const PictureSteps& steps, std::int32_t xRes
   if (steps.geometry.fit == PictureFit::kNone) {
     return WriteFormedRows(source, steps, xResolution, yResolution, sink);
   }
+  // The resampler takes sizes of at least one pixel only.
+  const PictureSize size = FittedSize(steps.geometry, source.Width(), source.Height());
+  if (!IsStorableSize(size.width, size.height)) return false;
   FittedRows fitted(source, steps.geometry);
   return fitted.IsReady() && WriteFormedRows(fitted, steps, xResolution, yResolution, sink);
 }

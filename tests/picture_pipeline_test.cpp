@@ -245,6 +245,33 @@ TEST(PicturePipelineTest, CallersTableIsTheOneWritten) {
   EXPECT_TRUE(sawBoth[0] && sawBoth[1]);
 }
 
+// A fit to a size no picture can have fails the conversion: the memory sink holds no picture.
+TEST(PicturePipelineTest, FitOutsideTheStorableSizesIsRefused) {
+  const std::string path = DataFile("bmpsuite/g/rgb24.bmp");
+  struct Fit {
+    PictureFit fit;
+    int width;
+    int height;
+  };
+  const Fit fits[] = {{PictureFit::kPad, 0, 10},
+                      {PictureFit::kCrop, 10, -1},
+                      {PictureFit::kLongerSide, 0, 0},
+                      {PictureFit::kLongerSide, 1 << 28, 0},
+                      {PictureFit::kPad, 1 << 26, 1}};
+  for (const Fit& fit : fits) {
+    SCOPED_TRACE(testing::Message() << fit.width << " x " << fit.height);
+    PictureSteps steps;
+    steps.geometry.fit = fit.fit;
+    steps.geometry.width = fit.width;
+    steps.geometry.height = fit.height;
+    Bytes out = {9};
+    const ConversionReport report =
+        ConvertPicture(PictureSource::Path(path.c_str()), steps, PictureSink::Memory(out));
+    EXPECT_FALSE(report.Succeeded());
+    EXPECT_TRUE(out.empty());
+  }
+}
+
 TEST(PicturePipelineTest, ReportSaysWhyAConversionFailed) {
   const std::string path = DataFile("bmpsuite/g/rgb24.bmp");
   const PictureSource source = PictureSource::Path(path.c_str());

@@ -112,7 +112,8 @@ enum class PictureFit {
 
 // The geometry step: turned clockwise by quarterTurns x 90 degrees (modulo 4), then fitted
 // through Resample's filter, the same bytes as Rotate, then Resample (the longer side) or
-// FitToBox (pad, crop) on the whole image.
+// FitToBox (pad, crop) on the whole image. A fitted size outside IsStorableSize fails the
+// conversion before anything is written.
 struct PictureGeometry {
   int quarterTurns = 0;
   PictureFit fit = PictureFit::kNone;
