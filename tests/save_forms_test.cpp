@@ -413,7 +413,7 @@ TEST(RowWriterFailureTest, ArgumentsThatAreNoPictureFailEveryCall) {
   };
   for (const Case& c :
        {Case{"width 0", 0, 1, 24, nullptr}, Case{"height 0", 4, 0, 24, nullptr},
-        Case{"depth 2", 4, 1, 2, palette}, Case{"1 bit without palette", 4, 1, 1, nullptr}}) {
+        Case{"depth 3", 4, 1, 3, palette}, Case{"1 bit without palette", 4, 1, 1, nullptr}}) {
     BmpRowWriter writer(path.c_str(), c.width, c.height, c.depth, c.palette, BmpSaveOptions{});
     EXPECT_FALSE(writer.WriteRows(row.data(), 1)) << c.name;
     EXPECT_FALSE(writer.Finish()) << c.name;

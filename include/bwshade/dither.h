@@ -10,8 +10,9 @@ namespace bwshade {
 // A table whose entries are all grey (blue, green and red equal; alpha aside) is a grey table:
 // black and white, the grey ramps, a caller's greys. On a grey table every method but kNearest
 // works on each pixel's luma, (299 R + 587 G + 114 B + 500) / 1000 in whole numbers (Rec. 601
-// rounded half up, as Pillow's "L" within a level), and picks the entry of the nearest grey (the lowest index among equals); on
-// other tables it works on blue, green and red and picks the nearest entry by squared distance.
+// rounded half up, as Pillow's "L" within a level), and picks the entry of the nearest grey
+// (the lowest index among equals); on other tables it works on blue, green and red and picks the
+// nearest entry by squared distance.
 //
 // kNearest is what a save does by itself: the nearest entry by squared distance of blue, green
 // and red, the lowest index among equals, on every table. kNearestLuma is that on colour tables
