@@ -20,6 +20,7 @@
 namespace bwshade {
 namespace {
 
+using test::FlatImage;
 using test::Grey;
 
 enum class Table { kStandard, kGreyRamp, kSetByEntry };
@@ -47,15 +48,6 @@ void InstallTable(RasterImage& image, int depth, Table table) {
   } else if (table == Table::kSetByEntry) {
     SetEntries(image);
   }
-}
-
-RasterImage FlatImage(int width, int height, Pixel colour) {
-  RasterImage image;
-  EXPECT_TRUE(image.Resize(width, height));
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) image.PixelAt(x, y) = colour;
-  }
-  return image;
 }
 
 RasterImage RandomImage(int width, int height, std::uint32_t seed) {

@@ -17,6 +17,7 @@
 namespace bwshade {
 namespace {
 
+using test::FlatImage;
 using test::Grey;
 using M = DitherMethod;
 
@@ -53,15 +54,6 @@ void InstallTable(RasterImage& image, int depth, Table table) {
   };
   if (table == Table::kPanel) fill(std::vector<Pixel>(std::begin(kPanel), std::end(kPanel)));
   if (table == Table::kFourGreys) fill({Grey(0), Grey(85), Grey(170), Grey(255)});
-}
-
-RasterImage Flat(int width, int height, Pixel colour) {
-  RasterImage image;
-  EXPECT_TRUE(image.Resize(width, height));
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) image.PixelAt(x, y) = colour;
-  }
-  return image;
 }
 
 bool SameColour(const Pixel& a, const Pixel& b) {
@@ -175,7 +167,7 @@ TEST(DitherTonesTest, OrderedMethodsMixTheTwoEntriesAroundAColour) {
       {M::kBlueNoise, 64, Colour(100, 255, 100), Colour(255, 255, 255), 1606},
   };
   for (const Case& c : cases) {
-    RasterImage image = Flat(c.side, c.side, c.colour);
+    RasterImage image = FlatImage(c.side, c.side, c.colour);
     InstallTable(image, 4, Table::kPanel);
     ASSERT_TRUE(Dither(image, c.method));
     EXPECT_EQ(CountOf(image, c.upper), c.expected) << static_cast<int>(c.method);
@@ -188,7 +180,7 @@ TEST(DitherTonesTest, BlueNoiseFollowsTheCommittedMatrix) {
 #include "utilities/blue_noise_matrix.inc"
   };
   for (const int level : {1, 100, 128, 254}) {
-    RasterImage image = Flat(70, 66, Grey(level));
+    RasterImage image = FlatImage(70, 66, Grey(level));
     ASSERT_TRUE(image.ChangeBitDepth(1));
     ASSERT_TRUE(Dither(image, M::kBlueNoise));
     for (int y = 0; y < image.Height(); ++y) {
@@ -250,7 +242,7 @@ TEST(DitherTonesTest, HandWorkedKernelRows) {
 // zero: -26.25 -> -26). The top row from the right: x = 1: 100 - 26 = 74 black, passing 37 to
 // x = 0: 100 + 25 - 26 + 37 = 136 white.
 TEST(DitherTonesTest, HandWorkedRowsReachTheNextRow) {
-  RasterImage image = Flat(2, 2, Grey(100));
+  RasterImage image = FlatImage(2, 2, Grey(100));
   ASSERT_TRUE(image.ChangeBitDepth(1));
   ASSERT_TRUE(Dither(image, M::kSierraLite));
   EXPECT_EQ(image.PixelValue(0, 1).red, 0);
@@ -263,13 +255,13 @@ TEST(DitherTonesTest, HandWorkedRowsReachTheNextRow) {
 // distance, 85 (entry 5), as a save chooses.
 TEST(DitherTonesTest, NearestLumaTakesTheGreyOfTheLuma) {
   for (const auto& [method, entry] : {std::pair{M::kNearestLuma, 4}, {M::kNearest, 5}}) {
-    RasterImage image = Flat(3, 2, Colour(255, 0, 0));
+    RasterImage image = FlatImage(3, 2, Colour(255, 0, 0));
     InstallTable(image, 4, Table::kGreyRamp);
     ASSERT_TRUE(Dither(image, method));
     EXPECT_EQ(image.PixelValue(1, 1).red, 17 * entry) << static_cast<int>(method);
   }
   // On a colour table it is the save's choice.
-  RasterImage image = Flat(3, 2, Colour(200, 30, 90));
+  RasterImage image = FlatImage(3, 2, Colour(200, 30, 90));
   RasterImage saved = image;
   InstallTable(image, 8, Table::kStandard);
   InstallTable(saved, 8, Table::kStandard);
@@ -292,7 +284,7 @@ const Pixel kChart[] = {Colour(255, 0, 0),
                         Colour(200, 120, 40)};
 
 double PatchLumaError(const Pixel& colour, int depth, Table table, M method) {
-  RasterImage image = Flat(64, 64, colour);
+  RasterImage image = FlatImage(64, 64, colour);
   InstallTable(image, depth, table);
   EXPECT_TRUE(Dither(image, method));
   return std::abs(MeanLuma(image) - Luma(colour));
@@ -334,14 +326,14 @@ TEST(DitherTonesTest, GammaAndLinearOnGreyPatches) {
     }
   }
   for (const M method : {M::kFloydSteinberg, M::kJarvis, M::kBayer8, M::kBlueNoise}) {
-    RasterImage image = Flat(64, 64, Grey(128));
+    RasterImage image = FlatImage(64, 64, Grey(128));
     ASSERT_TRUE(image.ChangeBitDepth(1));
     ASSERT_TRUE(Dither(image, DitherOptions{method, 1.0, true}));
     const double light = std::pow((128 / 255.0 + 0.055) / 1.055, 2.4);
     EXPECT_NEAR(CountOf(image, Grey(255)) / 4096.0, light, 0.01) << static_cast<int>(method);
   }
   // Colour tables in light: grey 128 on the panel, its dots' light in each channel that light.
-  RasterImage image = Flat(64, 64, Grey(128));
+  RasterImage image = FlatImage(64, 64, Grey(128));
   InstallTable(image, 4, Table::kPanel);
   ASSERT_TRUE(Dither(image, DitherOptions{M::kFloydSteinberg, 1.0, true}));
   for (int c = 0; c < 3; ++c) {
@@ -359,7 +351,7 @@ TEST(DitherTonesTest, GammaAndLinearOnGreyPatches) {
 
 TEST(DitherTonesTest, GammaOutsideItsRangeIsRefused) {
   for (const double gamma : {0.0, 0.09, 10.5, std::nan("")}) {
-    RasterImage image = Flat(4, 4, Grey(90));
+    RasterImage image = FlatImage(4, 4, Grey(90));
     ASSERT_TRUE(image.ChangeBitDepth(1));
     EXPECT_FALSE(Dither(image, DitherOptions{M::kFloydSteinberg, gamma, false})) << gamma;
     EXPECT_EQ(image.PixelValue(0, 0).red, 90);

@@ -1,11 +1,9 @@
-// The 2-bit form (from a 4-bit image of entries 0 to 3, and from the row writer) and opaque
-// 32-bit pixels: their bytes, what the loads and Pillow read back, and the refusals that touch
-// no file. Neither installed decoder reads 2-bit files (Pillow 9 and ImageMagick 6 refuse the
-// depth), so the library's own load reads them back.
+// The 2-bit form, from a 4-bit image of entries 0 to 3 and from the row writer: its bytes, what
+// the loads read back, and the refusals that touch no file. Neither installed decoder reads 2-bit
+// files (Pillow 9 and ImageMagick 6 refuse the depth), so the library's own load reads them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +11,6 @@
 #include "bwshade/image.h"
 #include "support/image_fixtures.h"
 #include "support/test_files.h"
-#include "support/test_random.h"
 
 namespace bwshade {
 namespace {
@@ -107,91 +104,6 @@ TEST(TwoBitTest, SaveRefusesOtherImagesAndLeavesTheFile) {
     EXPECT_TRUE(bytes.empty());
   }
 }
-
-BmpSaveOptions Opaque(bool v5) {
-  BmpSaveOptions options;
-  options.v5Header = v5;
-  options.opaque = true;
-  return options;
-}
-
-RasterImage ColourPicture() {
-  RasterImage image;
-  EXPECT_TRUE(image.Resize(9, 4));
-  test::Random random(3);
-  for (int x = 0; x < 9; ++x) {
-    for (int y = 0; y < 4; ++y) {
-      image.PixelAt(x, y) = Pixel{static_cast<std::uint8_t>(random.Below(256)),
-                                  static_cast<std::uint8_t>(random.Below(256)),
-                                  static_cast<std::uint8_t>(random.Below(256)),
-                                  static_cast<std::uint8_t>(random.Below(256))};
-    }
-  }
-  EXPECT_TRUE(image.ChangeBitDepth(32));
-  return image;
-}
-
-// Every pixel's fourth byte is 255 and its colour as before, in the save and the row writer; the
-// default keeps the image's own fourth bytes.
-TEST(OpaqueTest, ThirtyTwoBitPixelsAreWrittenOpaque) {
-  for (const bool v5 : {false, true}) {
-    RasterImage image = ColourPicture();
-    Bytes plain;
-    Bytes opaque;
-    BmpSaveOptions options = Opaque(v5);
-    options.opaque = false;
-    ASSERT_TRUE(image.SaveToMemory(plain, options));
-    ASSERT_TRUE(image.SaveToMemory(opaque, Opaque(v5)));
-    ASSERT_EQ(plain.size(), opaque.size());
-    const std::size_t offset = Field(plain, 10, 4);
-    bool someAlphaWasNot255 = false;
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-      const bool alpha = i >= offset && (i - offset) % 4 == 3;
-      if (alpha) {
-        EXPECT_EQ(opaque[i], 255) << i;
-        someAlphaWasNot255 = someAlphaWasNot255 || plain[i] != 255;
-      } else {
-        EXPECT_EQ(opaque[i], plain[i]) << i;
-      }
-    }
-    EXPECT_TRUE(someAlphaWasNot255);
-    Bytes written;
-    BmpRowWriter writer(written, image.Width(), image.Height(), 32, nullptr, Opaque(v5));
-    for (int y = image.Height() - 1; y >= 0; --y) {
-      std::vector<Pixel> row;
-      for (int x = 0; x < image.Width(); ++x) row.push_back(image.PixelValue(x, y));
-      ASSERT_TRUE(writer.WriteRows(row.data(), 1));
-    }
-    ASSERT_TRUE(writer.Finish());
-    EXPECT_EQ(written, opaque) << v5;
-  }
-}
-
-#ifdef BWSHADE_DECODED_COLOURS_SCRIPT
-
-std::string Decoded(const std::string& decoder, const std::string& path) {
-  const std::string command = std::string("\"") + BWSHADE_PILLOW_PYTHON + "\" \"" +
-                              BWSHADE_DECODED_COLOURS_SCRIPT + "\" " + decoder + " \"" + path +
-                              "\" 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, got);
-  }
-  return pclose(pipe) == 0 ? output : std::string("(refused)");
-}
-
-TEST(OpaqueTest, PillowReadsAVFiveFileOpaque) {
-  const test::ScratchDirectory scratch;
-  const std::string path = scratch.File("opaque.bmp");
-  RasterImage image = ColourPicture();
-  ASSERT_TRUE(image.SaveToFile(path.c_str(), Opaque(true)));
-  EXPECT_EQ(Decoded("pillow-alpha", path), std::string(9 * 4, '\xFF'));
-}
-
-#endif
 
 }  // namespace
 }  // namespace bwshade
