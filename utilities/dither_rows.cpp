@@ -289,6 +289,11 @@ struct DitherRows::State {
   };
   static constexpr int kPairSlots = 4096;
   std::unique_ptr<Pair[]> pairs;
+  // Per entry, in increasing order, the entries of other colours nearest it that may be its
+  // pair's second.
+  static constexpr int kNeighbours = 8;
+  std::uint8_t neighbours[256][kNeighbours];
+  int neighbourCount[256];
 
   int Top() const { return linear ? kLinearTop : 255; }
 
@@ -334,6 +339,7 @@ struct DitherRows::State {
   bool Prepare(const DitherOptions& options);
   void MapGreys();
   int NearestInLight(const int* channels) const;
+  void FindNeighbours();
   const Pair& PairOf(const Pixel& colour);
 };
 
@@ -661,6 +667,7 @@ bool DitherRows::State::Prepare(const DitherOptions& options) {
   if (IsOrdered(method) && !grey) {
     pairs.reset(new (std::nothrow) Pair[kPairSlots]);
     if (pairs == nullptr) return false;
+    FindNeighbours();
   }
   return (codeShares != nullptr || lightShares != nullptr) && wanted != nullptr;
 }
@@ -716,9 +723,48 @@ int DitherRows::State::NearestInLight(const int* channels) const {
   return best;
 }
 
-// The nearest entry n and, of the entries of other colours ahead of it (along > 0), the one m
-// whose segment from n passes nearest the colour: most along^2 / |m - n|^2, compared in doubles,
-// which round each step exactly alike everywhere; the lowest index among equals.
+// For each entry, the kNeighbours colours nearest it by squared distance in the working scale,
+// each as its lowest entry (the one nearest colours take), the lower index among equally near
+// ones, kept in increasing index order.
+void DitherRows::State::FindNeighbours() {
+  bool repeated[256] = {};
+  for (int i = 0; i < entries; ++i) {
+    for (int j = 0; j < i && !repeated[i]; ++j) {
+      repeated[i] = std::equal(levels[i], levels[i] + kChannels, levels[j]);
+    }
+  }
+  for (int n = 0; n < entries; ++n) {
+    std::int64_t distance[256];
+    bool taken[256] = {};
+    for (int i = 0; i < entries; ++i) {
+      distance[i] = 0;
+      for (int c = 0; c < kChannels; ++c) {
+        const std::int64_t d = levels[i][c] - levels[n][c];
+        distance[i] += d * d;
+      }
+    }
+    int count = 0;
+    for (; count < kNeighbours; ++count) {
+      int best = -1;
+      for (int i = 0; i < entries; ++i) {
+        if (distance[i] > 0 && !repeated[i] && !taken[i] &&
+            (best < 0 || distance[i] < distance[best])) {
+          best = i;
+        }
+      }
+      if (best < 0) break;
+      taken[best] = true;
+    }
+    neighbourCount[n] = 0;
+    for (int i = 0; i < entries; ++i) {
+      if (taken[i]) neighbours[n][neighbourCount[n]++] = static_cast<std::uint8_t>(i);
+    }
+  }
+}
+
+// The nearest entry n and, of its neighbours ahead of it (along > 0), the one m whose segment
+// from n passes nearest the colour: most along^2 / |m - n|^2, compared in doubles, which round
+// each step exactly alike everywhere; the lowest index among equals.
 const DitherRows::State::Pair& DitherRows::State::PairOf(const Pixel& colour) {
   std::uint32_t key =
       1u << 24 | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
@@ -730,7 +776,8 @@ const DitherRows::State::Pair& DitherRows::State::PairOf(const Pixel& colour) {
                              : NearestColourSearch::ForTable(table, entries).Find(colour);
   pair = Pair{key, static_cast<std::uint8_t>(nearest), static_cast<std::uint8_t>(nearest), 0, 1};
   double best = 0.0;
-  for (int i = 0; i < entries; ++i) {
+  for (int k = 0; k < neighbourCount[nearest]; ++k) {
+    const int i = neighbours[nearest][k];
     std::int64_t along = 0;
     std::int64_t squared = 0;
     for (int c = 0; c < kChannels; ++c) {

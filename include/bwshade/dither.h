@@ -38,8 +38,9 @@ namespace bwshade {
 // void-and-cluster matrix, N = 4096; each at (x mod side, y mod side), y from the top) gives
 // the pixel of threshold rank r one of two entries. On a grey table they are the greys just
 // below (or at) and just above the luma v, lo and hi: hi where (2r + 1)(hi - lo) < 2N(v - lo).
-// On a colour table they are the nearest entry n and, of the others, the one whose segment from
-// n passes nearest the colour c (the lowest index among equals); the second where
+// On a colour table they are the nearest entry n and, of the 8 other colours nearest n (each
+// as its lowest entry; the lower index among equally near ones), the one m whose segment from n
+// passes nearest the colour c (the lowest index among equals); m where
 // (2r + 1) |m - n|^2 < 2N (c - n).(m - n). So a table colour always stays its entry, and a flat
 // colour between two entries is made of them in the proportion of its place between them.
 enum class DitherMethod {
