@@ -20,10 +20,14 @@
 
 // Each pixel's choice is on the path the next pixel waits for: the choices are inlined into the
 // loop of each kernel, however many loops the kernels and tables make.
+// The loop over a kernel's taps is unrolled, however many taps it has, so that each tap's place
+// and weight are constants.
 #if defined(__GNUC__)
 #define BWSHADE_ON_PATH inline __attribute__((always_inline))
+#define BWSHADE_EVERY_TAP _Pragma("GCC unroll 16")
 #else
 #define BWSHADE_ON_PATH inline
+#define BWSHADE_EVERY_TAP
 #endif
 
 namespace bwshade {
@@ -500,6 +504,7 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::State& state, int fileR
       for (int c = 0; c < kCount; ++c) inRow[k][c] = inRow[k + 1][c];
     }
     for (int c = 0; c < kCount; ++c) inRow[kMargin][c] = 0;
+    BWSHADE_EVERY_TAP
     for (const Tap& tap : Kernel::kTaps) {
       if (tap.rowsAhead == 0) {
         for (int c = 0; c < kCount; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
