@@ -59,12 +59,13 @@ enum class DitherMethod {
 };
 
 // The tone of the picture before its entries are chosen; the defaults change nothing.
-// gamma (0.1 to 10): each channel v becomes round(255 (v / 255)^(1 / gamma)) first (above 1
-// brightens), from a table that every target computes alike.
+// gamma (0.1 to 10): each channel v becomes round(255 (v / 255)^(1 / gamma)) first (halves up;
+// above 1 brightens), from a table that every target computes alike.
 // linear: after gamma, every channel is decoded from sRGB to light on a scale of 0 to 4095
 // (rounded), where errors are diffused, nearest entries (and, on grey tables, the luma, with
 // the same weights) are measured and ordered thresholds compared; the table's entries are
-// decoded alike.
+// decoded alike. On colour tables each colour in light is compared with every entry, which
+// costs more the larger the table.
 struct DitherOptions {
   DitherMethod method = DitherMethod::kNearest;
   double gamma = 1.0;
