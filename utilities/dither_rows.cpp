@@ -296,6 +296,10 @@ struct DitherRows::State {
   // Per entry, in increasing order, the entries of other colours nearest it that may be its
   // pair's second.
   static constexpr int kNeighbours = 8;
+  // The first entry of each colour, in increasing order, where a table has few colours.
+  static constexpr int kFewColours = 16;
+  std::uint8_t distinct[kFewColours];
+  int distinctCount = 0;
   std::uint8_t neighbours[256][kNeighbours];
   int neighbourCount[256];
 
@@ -465,6 +469,28 @@ struct AnyTablePicker : CodeValues {
   }
 };
 
+// Tables of a few colours (a panel's): each distinct colour's squared distance, the first least
+// taken, which is the plain scan's answer without its wait on memory.
+struct FewColoursPicker : CodeValues {
+  const DitherRows::State& state;
+
+  BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
+    int best = state.distinct[0];
+    int bestDistance = INT32_MAX;
+    for (int k = 0; k < state.distinctCount; ++k) {
+      const int* entry = state.levels[state.distinct[k]];
+      int distance = 0;
+      for (int c = 0; c < kChannels; ++c)
+        distance += (wanted[c] - entry[c]) * (wanted[c] - entry[c]);
+      const bool nearer = distance < bestDistance;
+      best = nearer ? state.distinct[k] : best;
+      bestDistance = nearer ? distance : bestDistance;
+    }
+    std::copy(state.levels[best], state.levels[best] + kChannels, chosen);
+    return best;
+  }
+};
+
 // A row held contiguously, and one of an image's columns: row[x] is pixel x of the row.
 struct ContiguousRow {
   Pixel* pixels;
@@ -544,6 +570,10 @@ void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8
   if (state.standard) {
     return DiffuseRow<Kernel>(ColourChoice<StandardGridPicker>{{{}, search, state}}, state, fileRow,
                               row, indices);
+  }
+  if (state.distinctCount <= DitherRows::State::kFewColours) {
+    return DiffuseRow<Kernel>(ColourChoice<FewColoursPicker>{{{}, state}}, state, fileRow, row,
+                              indices);
   }
   DiffuseRow<Kernel>(ColourChoice<AnyTablePicker>{{{}, search, state}}, state, fileRow, row,
                      indices);
@@ -644,6 +674,15 @@ bool DitherRows::State::Prepare(const DitherOptions& options) {
   }
   for (int i = 0; i < entries; ++i) {
     Source<kChannels>(table[i], levels[i]);
+  }
+  for (int i = 0; i < entries && distinctCount <= kFewColours; ++i) {
+    bool repeated = false;
+    for (int k = 0; k < distinctCount && k < kFewColours; ++k) {
+      repeated = repeated || std::equal(levels[i], levels[i] + kChannels, levels[distinct[k]]);
+    }
+    if (repeated) continue;
+    if (distinctCount < kFewColours) distinct[distinctCount] = static_cast<std::uint8_t>(i);
+    ++distinctCount;
   }
   std::size_t total = 0;
   const auto columns = static_cast<std::size_t>(width) + 2 * kMargin;
