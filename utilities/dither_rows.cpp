@@ -297,7 +297,7 @@ struct DitherRows::State {
   // pair's second.
   static constexpr int kNeighbours = 8;
   // The first entry of each colour, in increasing order, where a table has few colours.
-  static constexpr int kFewColours = 16;
+  static constexpr int kFewColours = 8;
   std::uint8_t distinct[kFewColours];
   int distinctCount = 0;
   std::uint8_t neighbours[256][kNeighbours];
@@ -469,8 +469,8 @@ struct AnyTablePicker : CodeValues {
   }
 };
 
-// Tables of a few colours (a panel's): each distinct colour's squared distance, the first least
-// taken, which is the plain scan's answer without its wait on memory.
+// Tables of up to eight colours (a panel's): each distinct colour's squared distance, the first
+// least taken, which is the plain scan's answer without its wait on memory.
 struct FewColoursPicker : CodeValues {
   const DitherRows::State& state;
 
