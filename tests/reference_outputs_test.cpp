@@ -1,7 +1,7 @@
 // The bytes of a8980a3 kept: the export and bmp2bw in a set of forms write exactly the reference
 // outputs committed in tests/data/reference-a8980a3 (made by
 // tests/support/make_reference_outputs.py with that build). A form whose bytes change on purpose
-// gets its reference made again.
+// gets its reference made again by the newer build; the script lists those forms.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
