@@ -39,7 +39,7 @@ PictureSteps Steps(bool shade, int depth, DitherMethod dither, PictureTable tabl
   steps.load.dialect = BmpDialect::kCommonVariants;
   steps.shade = shade;
   steps.depth = depth;
-  steps.dither = dither;
+  steps.dither.method = dither;
   steps.table = table;
   steps.save = save;
   steps.fitLongerSide = fit;
@@ -87,7 +87,7 @@ Bytes WholeImageBytes(const std::string& path, const PictureSteps& steps) {
   if (steps.shade) ApplyBWShade(image);
   image.ChangeBitDepth(steps.depth);
   if (steps.table == PictureTable::kGreyRamp) image.FillGreyPalette();
-  if (steps.dither != DitherMethod::kNearest) {
+  if (steps.dither.method != DitherMethod::kNearest) {
     EXPECT_TRUE(Dither(image, steps.dither));
   }
   Bytes bytes;

@@ -145,6 +145,8 @@ bool IsStandardEightBitTable(const Pixel* table, int count) {
   return std::equal(table, table + count, standard, SameColour);
 }
 
+}  // namespace
+
 bool Diffuses(DitherMethod method) {
   switch (method) {
     case DitherMethod::kNearest:
@@ -156,6 +158,8 @@ bool Diffuses(DitherMethod method) {
       return true;
   }
 }
+
+namespace {
 
 bool IsOrdered(DitherMethod method) {
   return method == DitherMethod::kBayer8 || method == DitherMethod::kBlueNoise;

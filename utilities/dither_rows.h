@@ -14,6 +14,9 @@
 
 namespace bwshade {
 
+// True for the error-diffusion methods, which take a picture's rows from the bottom row up.
+bool Diffuses(DitherMethod method);
+
 class DitherRows {
  public:
   // For pictures of width x height pixels (both at least 1) and a table of count entries (1 to
