@@ -30,7 +30,8 @@ constexpr NamedMethod kMethods[] = {{DitherMethod::kNearest, "nearest"},
 constexpr Pixel kPanel[] = {{0, 0, 0, 0},   {255, 255, 255, 0}, {0, 255, 0, 0},  {255, 0, 0, 0},
                             {0, 0, 255, 0}, {0, 255, 255, 0},   {0, 128, 255, 0}};
 
-enum class Table { kStandard, kGreyRamp, kPanel };
+// kFourGreys: a 4-bit image of the four greys 0, 85, 170 and 255, saved as a 2-bit file.
+enum class Table { kStandard, kGreyRamp, kPanel, kFourGreys };
 
 struct Form {
   int depth;
@@ -38,10 +39,14 @@ struct Form {
   const char* name;
 };
 
-// The standard tables, the grey ramps and the panel; each with gamma 2.2 and in linear light.
+// The standard tables, the grey ramps, 2 bits and the panel; each with gamma 2.2 and in linear
+// light.
 constexpr Form kForms[] = {{1, Table::kStandard, "1"},     {4, Table::kStandard, "4"},
                            {8, Table::kStandard, "8"},     {4, Table::kGreyRamp, "4grey"},
-                           {8, Table::kGreyRamp, "8grey"}, {4, Table::kPanel, "4panel"}};
+                           {8, Table::kGreyRamp, "8grey"}, {4, Table::kPanel, "4panel"},
+                           {8, Table::kPanel, "8panel"},   {4, Table::kFourGreys, "2"}};
+constexpr Pixel kFourGreys[] = {
+    {0, 0, 0, 0}, {85, 85, 85, 0}, {170, 170, 170, 0}, {255, 255, 255, 0}};
 
 struct Tone {
   double gamma;
@@ -60,10 +65,8 @@ bool InstallTable(RasterImage& image, const Form& form) {
   if (!image.ChangeBitDepth(form.depth)) return false;
   if (form.table == Table::kGreyRamp) return image.FillGreyPalette();
   if (form.table == Table::kStandard) return true;
-  for (int i = 0; i < image.PaletteSize(); ++i) {
-    if (!image.SetPaletteEntry(i, kPanel[std::min(i, 6)])) return false;
-  }
-  return true;
+  if (form.table == Table::kFourGreys) return image.SetPalette(kFourGreys, 4);
+  return image.SetPalette(kPanel, 7);
 }
 
 bool WriteDithered(const std::filesystem::path& input, const Form& form,
@@ -71,8 +74,10 @@ bool WriteDithered(const std::filesystem::path& input, const Form& form,
   RasterImage image;
   LoadReport report;
   image.LoadFromFile(input.string().c_str(), report, BmpDialect::kCommonVariants);
+  BmpSaveOptions save;
+  save.twoBit = form.table == Table::kFourGreys;
   return InstallTable(image, form) && Dither(image, options) &&
-         image.SaveToFile(output.string().c_str());
+         image.SaveToFile(output.string().c_str(), save);
 }
 
 }  // namespace
