@@ -4,7 +4,7 @@
 // gets its reference made again by the newer build; the script lists those forms.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#if !defined(_WIN32) && defined(BWSHADE_BMP2BW_PATH)
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -72,4 +72,4 @@ TEST(ReferenceOutputsTest, ExportAndBmp2bwWriteTheReferenceBytes) {
 }  // namespace
 }  // namespace bwshade
 
-#endif  // _WIN32
+#endif  // !_WIN32 && BWSHADE_BMP2BW_PATH
