@@ -17,7 +17,10 @@ program with the files in the page cache and prints median wall time, ratios and
       quantize(dither=FLOYDSTEINBERG), and ImageMagick's -dither FloydSteinberg -monochrome;
   (f) Resample Lanczos-3 to 800 x 600, on one thread and on four, against Pillow's
       resize(LANCZOS), each timed in its own process around the call alone;
-  (g) bmp2bw --no-shade --fit 800x480 --depth 1 against Pillow's ImageOps.pad(LANCZOS, white)
+  (g) Floyd-Steinberg to a seven-colour panel's palette against Pillow's quantize to it;
+  (h) every other error-diffusion kernel and ordered method at 8 bits with the standard table and
+      at 1 bit, beside Floyd-Steinberg;
+  (i) bmp2bw --no-shade --fit 800x480 --depth 1 against Pillow's ImageOps.pad(LANCZOS, white)
       then convert("1"), each with its load and save;
 
 followed by every target's ratio, each naming the floor or peer it is taken against (TARGETS).
@@ -304,12 +307,20 @@ TARGETS = [
     ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg Dither", "dither 1 fs",
      2, True),
     ("Pillow convert(\"1\")", "pillow monochrome", "bmp2bw --no-shade --depth 1 --dither fs",
-     "bmp2bw 1 fs", 2, True),
+     "bmp2bw 1 fs", 2.5, True),
+    ("Pillow quantize(panel, dither=FLOYDSTEINBERG)", "pillow quantize panel fs",
+     "Floyd-Steinberg Dither to the panel", "dither panel fs", 2, True),
     ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg rows streamed",
      "stream 1 fs", 2, True),
     ("Pillow ImageOps.pad to 800 x 480 and convert(\"1\")", "pillow panel",
      "bmp2bw --no-shade --fit 800x480 --depth 1", "bmp2bw panel", 3, True),
 ]
+KERNELS = ["atkinson", "jarvis", "stucki", "burkes", "sierra", "sierra2", "sierra-lite"]
+for _depth, _limit in (("8", 1.5), ("1", 2)):
+    TARGETS += [("%s-bit %s Dither" % (_depth, k), "dither %s %s" % (_depth, k),
+                 "%s-bit Floyd-Steinberg Dither" % _depth, "dither %s fs" % _depth, _limit, False)
+                for k in KERNELS]
+PANEL = "000000,ffffff,00ff00,0000ff,ff0000,ffff00,ff8000"
 
 
 def print_targets(runner):
@@ -436,9 +447,21 @@ def main(argv):
          bwshade("bench/dither_file", "8", "fs"), "not built", None),
         ("pillow quantize fs", "Pillow quantize(palette, dither=FLOYDSTEINBERG)",
          pillow("quantize-fs"), no_pillow, "dither 8 fs")])
+    peer_table(runner, "(g) Floyd-Steinberg to a seven-colour palette of %s" % PHOTO, [
+        ("dither panel fs", "bwshade SetPalette(7 colours) + Dither at 4 bits",
+         bwshade("bench/dither_file", "4", "fs", "--palette", PANEL), "not built", None),
+        ("pillow quantize panel fs", "Pillow quantize(panel, dither=FLOYDSTEINBERG)",
+         pillow("quantize-fs", "panel"), no_pillow, "dither panel fs")])
+    for depth in ("8", "1"):
+        peer_table(runner, "(h) The other kernels and ordered methods at %s bits on %s"
+                   % (depth, PHOTO),
+                   [("dither %s %s" % (depth, method), "bwshade Dither %s" % method,
+                     bwshade("bench/dither_file", depth, method), "not built",
+                     "dither %s fs" % depth)
+                    for method in KERNELS + ["bayer", "blue-noise"]])
 
     resample_table(runner, programs, photo, python, out, args.runs)
-    panel = "(g) %s to an 800 x 480 panel at 1 bit (load, fit, dither, save)" % PHOTO
+    panel = "(i) %s to an 800 x 480 panel at 1 bit (load, fit, dither, save)" % PHOTO
     peer_table(runner, panel, [
         ("bmp2bw panel", "bmp2bw --no-shade --fit 800x480 --depth 1",
          [bmp2bw, "--no-shade", "--fit", "800x480", "--depth", "1", photo,

@@ -2,31 +2,17 @@
 // it arrives, and writes it: the streamed road that bmp2bw takes, in memory of a few rows, to set
 // against dither_file's whole image and Pillow's convert("1").
 //
-// Usage: dither_stream IN OUT DEPTH nearest|fs|atkinson|bayer
+// Usage: dither_stream IN OUT DEPTH METHOD (the names of dither_file)
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "bench/dither_method_names.h"
 #include "bwshade/bmp_rows.h"
 #include "bwshade/image.h"
 #include "utilities/dither_rows.h"
 
 namespace {
-
-bool MethodNamed(const char* name, bwshade::DitherMethod& method) {
-  static const char* const kNames[] = {"nearest", "fs", "atkinson", "bayer"};
-  static const bwshade::DitherMethod kMethods[] = {
-      bwshade::DitherMethod::kNearest, bwshade::DitherMethod::kFloydSteinberg,
-      bwshade::DitherMethod::kAtkinson, bwshade::DitherMethod::kBayer8};
-  for (int i = 0; i < 4; ++i) {
-    if (std::strcmp(name, kNames[i]) == 0) {
-      method = kMethods[i];
-      return true;
-    }
-  }
-  return false;
-}
 
 // Error diffusion takes the rows bottom first, as a bottom-up file holds them.
 bool Stream(const char* in, const char* out, int depth, bwshade::DitherMethod method) {
@@ -57,8 +43,8 @@ bool Stream(const char* in, const char* out, int depth, bwshade::DitherMethod me
 
 int main(int argc, char** argv) {
   bwshade::DitherMethod method{};
-  if (argc != 5 || !MethodNamed(argv[4], method)) {
-    std::fprintf(stderr, "usage: dither_stream IN OUT DEPTH nearest|fs|atkinson|bayer\n");
+  if (argc != 5 || !bench::MethodNamed(argv[4], method)) {
+    std::fprintf(stderr, "usage: dither_stream IN OUT DEPTH METHOD\n");
     return 2;
   }
   return Stream(argv[1], argv[2], std::atoi(argv[3]), method) ? 0 : 1;

@@ -4,6 +4,7 @@
   pillow_peer.py quantize IN OUT        8 bits with the standard 256-colour table, no dithering
   pillow_peer.py quantize IN OUT random 8 bits with palette_save's 256 seeded random entries
   pillow_peer.py quantize-fs IN OUT     the standard table with Floyd-Steinberg dithering
+  pillow_peer.py quantize-fs IN OUT panel  a seven-colour panel's palette, Floyd-Steinberg
   pillow_peer.py monochrome IN OUT      1 bit, Floyd-Steinberg (convert("1"))
   pillow_peer.py resize IN OUT PERCENT  bilinear resize to PERCENT of both sides (floored)
   pillow_peer.py panel IN OUT           fitted inside 800 x 480 (LANCZOS), padded white, 1 bit
@@ -47,13 +48,18 @@ def random_palette():
     return flat
 
 
+# A seven-colour e-paper panel's palette in its own order, the last colour repeated.
+PANEL = [0, 0, 0, 255, 255, 255, 0, 255, 0, 0, 0, 255, 255, 0, 0, 255, 255, 0, 255, 128, 0]
+
+
 def main(argv):
     job, source, target = argv[0], argv[1], argv[2]
     image = Image.open(source)
     image.load()
     if job in ("quantize", "quantize-fs"):
         holder = Image.new("P", (1, 1))
-        holder.putpalette(random_palette() if argv[3:] == ["random"] else standard_palette())
+        tables = {"random": random_palette(), "panel": PANEL + PANEL[-3:] * (256 - 7)}
+        holder.putpalette(tables[argv[3]] if argv[3:] else standard_palette())
         dither = Image.Dither.FLOYDSTEINBERG if job == "quantize-fs" else Image.Dither.NONE
         result = image.quantize(palette=holder, dither=dither)
     elif job == "monochrome":

@@ -12,6 +12,9 @@ inline bool IsSupportedDepth(int depth) {
 
 inline bool IsIndexedDepth(int depth) { return depth == 1 || depth == 4 || depth == 8; }
 
+// The depths a file's rows can be written at through a colour table: an image's and 2 bits.
+inline bool IsWrittenThroughTable(int depth) { return depth == 2 || IsIndexedDepth(depth); }
+
 // How many entries an image's colour table holds: 2^depth at the indexed depths, else none.
 inline int HeldTableEntries(const Pixel* palette, int depth) {
   return palette != nullptr && IsIndexedDepth(depth) ? 1 << depth : 0;

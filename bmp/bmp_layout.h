@@ -31,6 +31,8 @@ inline RowFormat FormatOfDepth(int bitDepth) {
   switch (bitDepth) {
     case 1:
       return RowFormat::kIndexed1;
+    case 2:
+      return RowFormat::kIndexed2;
     case 4:
       return RowFormat::kIndexed4;
     case 8:

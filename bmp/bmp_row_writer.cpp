@@ -22,9 +22,9 @@ class BmpRowWriter::State {
     format.height = height;
     format.bitDepth = depth;
     format.options = options;
-    const bool indexed = IsIndexedDepth(depth);
-    valid =
-        width >= 1 && height >= 1 && IsSupportedDepth(depth) && (!indexed || palette != nullptr);
+    const bool indexed = IsWrittenThroughTable(depth);
+    valid = width >= 1 && height >= 1 && (IsSupportedDepth(depth) || indexed) &&
+            (!indexed || palette != nullptr);
     if (valid && indexed) {
       std::copy(palette, palette + IntegerPower(2, depth), table);
       format.palette = table;

@@ -51,7 +51,7 @@ ChannelMasks MasksOf(int bitDepth) {
 
 // The colour table, or the masks that follow a 40-byte header.
 std::uint32_t TableBytes(const BmpPictureFormat& format, std::uint32_t compression) {
-  if (IsIndexedDepth(format.bitDepth)) {
+  if (IsWrittenThroughTable(format.bitDepth)) {
     return 4 * static_cast<std::uint32_t>(IntegerPower(2, format.bitDepth));
   }
   return compression == kCompressionBitfields && !format.options.v5Header ? 12 : 0;
@@ -88,7 +88,9 @@ void EncodeRow(const BmpPictureFormat& format, const Pixel* pixels, std::uint8_t
     case 24:
       return EncodeBytes24Row(pixels, format.width, bytes);
     case 32:
-      return EncodeBytes32Row(pixels, format.width, bytes);
+      EncodeBytes32Row(pixels, format.width, bytes);
+      if (format.options.opaque) MakeRowOpaque(bytes, format.width);
+      return;
     default:
       return EncodeIndexedRow(format.bitDepth, pixels, format.width, format.palette,
                               IntegerPower(2, format.bitDepth), bytes);
@@ -197,7 +199,7 @@ bool BmpWriter::WriteHeaders() {
   } else if (bitFields) {
     complete = WriteMasks(sink, MasksOf(format.bitDepth), false) && complete;
   }
-  if (IsIndexedDepth(format.bitDepth)) {
+  if (IsWrittenThroughTable(format.bitDepth)) {
     complete = sink.Write(format.palette, tableBytes) && complete;
   }
   intact = complete;
@@ -282,7 +284,7 @@ bool BmpWriter::WriteCodedRow(const std::uint8_t* indices) {
 
 bool BmpWriter::WriteIndexRows(const std::uint8_t* indices, int rowCount) {
   const int fileRow = sinkRow;
-  if (!IsIndexedDepth(format.bitDepth) || !FitsPicture(fileRow, rowCount)) return false;
+  if (!IsWrittenThroughTable(format.bitDepth) || !FitsPicture(fileRow, rowCount)) return false;
   const auto width = static_cast<std::size_t>(format.width);
   bool written = true;
   for (int done = 0; done < rowCount && written;) {

@@ -23,7 +23,7 @@ struct BmpPictureFormat {
   int bitDepth = 24;
   std::int32_t xResolution = 0;  // 0: written as 3780
   std::int32_t yResolution = 0;
-  const Pixel* palette = nullptr;  // at 1, 4 and 8 bits: 2^bitDepth entries
+  const Pixel* palette = nullptr;  // at 1, 2, 4 and 8 bits: 2^bitDepth entries
   // The form of the file. The 124-byte header holds the masks of bit fields itself; it writes
   // 32-bit pixels as bit fields with an alpha mask and every other depth as the 40-byte header
   // does, with the sRGB colour space. runLength codes 8- and 4-bit rows as RLE8 and RLE4; the
@@ -51,7 +51,7 @@ class BmpWriter {
   // Anywhere but after the rows written last, this needs a sink that seeks and rows that are not
   // run-length coded; without them it fails, writing nothing, and the writer stays usable.
   bool WriteRowsAt(int fileRow, const Pixel* rows, int rowCount);
-  // At 1, 4 and 8 bits: rowCount rows given as table indices (format.width each, below
+  // At 1, 2, 4 and 8 bits: rowCount rows given as table indices (format.width each, below
   // 2^bitDepth), encoded and written after the rows written last. The bytes are those WriteRows
   // writes for the entries of these indices when no entry has an equal one at a lower index.
   bool WriteIndexRows(const std::uint8_t* indices, int rowCount);

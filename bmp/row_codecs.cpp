@@ -165,6 +165,8 @@ void EncodeIndexedRow(int bits, const Pixel* pixels, int width, const Pixel* tab
   switch (bits) {
     case 1:
       return EncodeIndexed<1>(pixels, width, search, bytes);
+    case 2:
+      return EncodeIndexed<2>(pixels, width, search, bytes);
     case 4:
       return EncodeIndexed<4>(pixels, width, search, bytes);
     default:
@@ -177,6 +179,8 @@ void PackIndexRow(int bits, const std::uint8_t* indices, int width, std::uint8_t
   switch (bits) {
     case 1:
       return PlaceIndices<1>(width, bytes, indexOf);
+    case 2:
+      return PlaceIndices<2>(width, bytes, indexOf);
     case 4:
       return PlaceIndices<4>(width, bytes, indexOf);
     default:
@@ -199,6 +203,10 @@ void EncodeBytes24Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
 
 void EncodeBytes32Row(const Pixel* pixels, int width, std::uint8_t* bytes) {
   std::memcpy(bytes, pixels, RowsLength(sizeof(Pixel), width));
+}
+
+void MakeRowOpaque(std::uint8_t* bytes, int width) {
+  for (int x = 0; x < width; ++x) bytes[4 * static_cast<std::size_t>(x) + 3] = 255;
 }
 
 }  // namespace bwshade

@@ -38,6 +38,8 @@ void EncodeWords16Row(const Pixel* pixels, int width, std::uint8_t* bytes);
 void EncodeWords555Row(const Pixel* pixels, int width, std::uint8_t* bytes);
 void EncodeBytes24Row(const Pixel* pixels, int width, std::uint8_t* bytes);
 void EncodeBytes32Row(const Pixel* pixels, int width, std::uint8_t* bytes);
+// Sets the alpha byte of each of width 32-bit pixels of an encoded row to 255.
+void MakeRowOpaque(std::uint8_t* bytes, int width);
 
 }  // namespace bwshade
 

@@ -1,4 +1,5 @@
-// The standard colour tables that ChangeBitDepth installs at 1, 4 and 8 bits per pixel.
+// The standard colour tables that ChangeBitDepth installs at 1, 4 and 8 bits per pixel, and the
+// four greys of 2-bit files.
 #include "bmp/standard_palettes.h"
 
 #include <cstdint>
@@ -14,6 +15,11 @@ Pixel Colour(int red, int green, int blue) {
 void FillTwoColours(Pixel* table) {
   table[0] = Colour(0, 0, 0);
   table[1] = Colour(255, 255, 255);
+}
+
+// The four greys that 2-bit displays show.
+void FillFourGreys(Pixel* table) {
+  for (int index = 0; index < 4; ++index) table[index] = Colour(85 * index, 85 * index, 85 * index);
 }
 
 void FillSixteenColours(Pixel* table) {
@@ -44,6 +50,9 @@ bool FillStandardTable(int bitDepth, Pixel* table) {
   switch (bitDepth) {
     case 1:
       FillTwoColours(table);
+      return true;
+    case 2:
+      FillFourGreys(table);
       return true;
     case 4:
       FillSixteenColours(table);

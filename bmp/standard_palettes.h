@@ -6,7 +6,8 @@
 
 namespace bwshade {
 
-// Writes the 2^bitDepth entries of the standard table of 1, 4 or 8 bits; false at other depths.
+// Writes the 2^bitDepth entries of the standard table of 1, 2 (greys 0, 85, 170, 255), 4 or 8
+// bits; false at other depths.
 bool FillStandardTable(int bitDepth, Pixel* table);
 
 }  // namespace bwshade

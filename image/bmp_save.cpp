@@ -4,10 +4,33 @@
 #include "bmp/bit_depths.h"
 #include "bmp/bmp_writer.h"
 #include "bmp/file_stream.h"
+#include "bmp/nearest_colour_search.h"
 #include "bwshade/raster_image.h"
 #include "image/column_rows.h"
 
 namespace bwshade {
+namespace {
+
+// The 2-bit form takes a 4-bit image whose every pixel the 4-bit save writes as entry 0 to 3:
+// the nearest of those four is then the same entry.
+bool HoldsTheForm(const RasterImage& image, const BmpSaveOptions& options) {
+  if (!options.twoBit) return true;
+  if (image.BitDepth() != 4 || image.Height() < 1) return false;
+  Pixel table[16];
+  for (int index = 0; index < 16; ++index) table[index] = image.PaletteEntry(index);
+  const auto height = static_cast<std::size_t>(image.Height());
+  std::vector<std::uint8_t> indices(height);
+  for (int x = 0; x < image.Width(); ++x) {
+    NearestColourSearch::ForTable(table, 16).FindEach(image.ColumnPixels(x), image.Height(),
+                                                      indices.data());
+    for (const std::uint8_t index : indices) {
+      if (index > 3) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 bool RasterImage::SaveToFile(const char* path) { return SaveToFile(path, BmpSaveOptions{}); }
 
@@ -17,7 +40,7 @@ bool RasterImage::SaveToMemory(std::vector<std::uint8_t>& bytes) {
 
 bool RasterImage::SaveToFile(const char* path, const BmpSaveOptions& options) {
   // A form that cannot be written is refused before the file is opened and emptied.
-  if (!IsWritableForm(bitDepth, options)) return false;
+  if (!IsWritableForm(bitDepth, options) || !HoldsTheForm(*this, options)) return false;
   FileStream stream(path, "wb");
   if (!stream.IsOpen()) return false;
   FileSink sink(stream.Get());
@@ -28,7 +51,7 @@ bool RasterImage::SaveToFile(const char* path, const BmpSaveOptions& options) {
 bool RasterImage::SaveToMemory(std::vector<std::uint8_t>& bytes, const BmpSaveOptions& options) {
   bytes.clear();
   MemorySink sink(bytes);
-  if (SaveTo(sink, options)) return true;
+  if (HoldsTheForm(*this, options) && SaveTo(sink, options)) return true;
   bytes.clear();
   return false;
 }
@@ -38,7 +61,7 @@ bool RasterImage::SaveTo(ByteSink& sink, const BmpSaveOptions& options) {
   BmpPictureFormat format;
   format.width = width;
   format.height = height;
-  format.bitDepth = bitDepth;
+  format.bitDepth = options.twoBit ? 2 : bitDepth;
   format.xResolution = xResolution;
   format.yResolution = yResolution;
   format.palette = palette;

@@ -1,4 +1,5 @@
-// The standard and the grey ramp colour tables of an image.
+// The standard, the grey ramp and a caller's colour tables of an image.
+#include <algorithm>
 #include <cstdint>
 
 #include "bmp/standard_palettes.h"
@@ -20,6 +21,14 @@ bool RasterImage::FillGreyPalette() {
     const auto level = static_cast<std::uint8_t>(step * index);
     SetPaletteEntry(index, Pixel{level, level, level, 0});
   }
+  return true;
+}
+
+bool RasterImage::SetPalette(const Pixel* colours, int count) {
+  const int entries = PaletteSize();
+  if (palette == nullptr || colours == nullptr || count < 1 || count > entries) return false;
+  for (int index = 0; index < entries; ++index)
+    palette[index] = colours[std::min(index, count - 1)];
   return true;
 }
 

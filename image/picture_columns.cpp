@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "bmp/row_codecs.h"
 #include "bmp/row_layout.h"
 #include "bmp/size_arithmetic.h"
 #include "image/column_codecs.h"
@@ -80,6 +81,11 @@ bool WriteFromColumns(BmpWriter& writer, const BmpPictureFormat& format, PixelCo
     bool complete = false;
     if (direct != 0) {
       EncodeColumnsIntoRows(direct, run, count, writer.RowBlock(), rowLength);
+      if (format.bitDepth == 32 && format.options.opaque) {
+        for (int i = 0; i < count; ++i) {
+          MakeRowOpaque(RowAt(writer.RowBlock(), rowLength, i), format.width);
+        }
+      }
       complete = writer.WriteStoredRows(writer.RowBlock(), count);
     } else {
       auto* bytes = reinterpret_cast<std::uint8_t*>(rows.get());

@@ -9,6 +9,7 @@
 #include "bmp/bmp_writer.h"
 #include "bmp/row_layout.h"
 #include "bmp/size_arithmetic.h"
+#include "bmp/standard_palettes.h"
 #include "bwshade/fit.h"
 #include "bwshade/image_limits.h"
 #include "bwshade/shade.h"
@@ -17,6 +18,7 @@
 #include "image/storage_access.h"
 #include "utilities/dither_rows.h"
 #include "utilities/resample_rows.h"
+#include "utilities/tone_curves.h"
 
 namespace bwshade {
 namespace {
@@ -48,7 +50,8 @@ PictureSize GeometrySize(const PictureGeometry& geometry, int width, int height)
 bool IsShadeOnly(const PictureSteps& steps) {
   const BmpSaveOptions& save = steps.save;
   return steps.shade && steps.depth == 24 && steps.geometry.fit == PictureFit::kNone &&
-         QuarterTurns(steps.geometry) == 0 && !save.v5Header && !save.runLength && !save.topDown &&
+         QuarterTurns(steps.geometry) == 0 && steps.dither.gamma == 1.0 && !save.v5Header &&
+         !save.runLength && !save.topDown &&
          !save.rgb555;
 }
 
@@ -211,36 +214,47 @@ class HeldRows {
   std::unique_ptr<Pixel[]> scratch;
 };
 
-bool Diffuses(DitherMethod method) {
-  return method == DitherMethod::kFloydSteinberg || method == DitherMethod::kAtkinson;
-}
-
-// The table written at the steps' depth: the image module's standard table or grey ramp, or the
-// caller's.
+// The table written at the steps' depth (2^depth entries): the image module's standard table or
+// grey ramp, or the caller's colours with the last repeated. Returns how many entries may be
+// chosen; 0 for a caller's palette that is missing or of a count the depth does not hold.
 int FillTable(const PictureSteps& steps, Pixel* table) {
+  const int entries = 1 << steps.depth;
   if (steps.table == PictureTable::kCaller) {
-    const int entries = 1 << steps.depth;
-    if (steps.palette != nullptr) std::copy(steps.palette, steps.palette + entries, table);
-    return steps.palette != nullptr ? entries : 0;
+    const int colours = steps.paletteColours == 0 ? entries : steps.paletteColours;
+    if (steps.palette == nullptr || colours < 2 || colours > entries) return 0;
+    for (int index = 0; index < entries; ++index) {
+      table[index] = steps.palette[std::min(index, colours - 1)];
+    }
+    return colours;
   }
+  // The 2-bit table is four greys, its standard table and its grey ramp alike.
+  if (steps.depth == 2) return FillStandardTable(2, table) ? entries : 0;
   RasterImage holder;
   holder.ChangeBitDepth(steps.depth);
   if (steps.table == PictureTable::kGreyRamp) holder.FillGreyPalette();
-  const int entries = holder.PaletteSize();
   for (int index = 0; index < entries; ++index) table[index] = holder.PaletteEntry(index);
   return entries;
 }
 
+bool ChoosesEntries(const DitherOptions& options) {
+  return options.method != DitherMethod::kNearest || options.gamma != 1.0 || options.linear;
+}
+
 // What happens to each row between the source and the writer, in the pipeline's order: the
-// shade, then the dithering (a tone step goes between them). kNearest is left to the writer,
-// whose choice of entries it is.
+// shade, the tone, then the dithering. Into a table the ditherer takes the tone with the choice
+// of entries; kNearest without tone is left to the writer, whose choice of entries it is.
 class RowForming {
  public:
   RowForming(const PictureSteps& steps, int width, int height, const Pixel* table, int entries)
       : shade(steps.shade), width(width), height(height) {
-    if (IsIndexedDepth(steps.depth) && steps.dither != DitherMethod::kNearest) {
-      ditherer.reset(new (std::nothrow) DitherRows(steps.dither, width, height, table, entries));
-      dithers = true;
+    if (IsWrittenThroughTable(steps.depth)) {
+      dithers = ChoosesEntries(steps.dither);
+      if (dithers) {
+        ditherer.reset(new (std::nothrow) DitherRows(steps.dither, width, height, table, entries));
+      }
+    } else if (steps.dither.gamma != 1.0) {
+      toned = true;
+      FillGammaTable(steps.dither.gamma, gammaOf);
     }
   }
 
@@ -251,15 +265,26 @@ class RowForming {
   // the indices of the entries chosen go to indices (width of them).
   void Form(Pixel* row, int y, std::uint8_t* indices) {
     if (shade) ShadeRow(row, y, width, height);
+    if (toned) Tone(row);
     if (dithers) ditherer->DitherRow(row, y, indices);
   }
 
  private:
+  void Tone(Pixel* row) const {
+    for (Pixel* pixel = row; pixel != row + width; ++pixel) {
+      pixel->blue = gammaOf[pixel->blue];
+      pixel->green = gammaOf[pixel->green];
+      pixel->red = gammaOf[pixel->red];
+    }
+  }
+
   bool shade;
   int width;
   int height;
   bool dithers = false;
   std::unique_ptr<DitherRows> ditherer;
+  bool toned = false;
+  std::uint8_t gammaOf[256] = {};
 };
 
 // The output's file row of image row y.
@@ -332,25 +357,43 @@ bool WriteHeld(RowSource& source, const PictureSteps& steps, RowForming& forming
   return writer.Finish();
 }
 
-bool WriteFormedRows(RowSource& source, const PictureSteps& steps, std::int32_t xResolution,
-                     std::int32_t yResolution, ByteSink& sink) {
+// What the output takes from its source besides the rows: the resolution, and whether the source
+// holds alpha (a file through an alpha mask, a 32-bit image).
+struct SourceForm {
+  std::int32_t xResolution;
+  std::int32_t yResolution;
+  bool holdsAlpha;
+};
+
+SourceForm FormOf(const BmpLayout& layout) {
+  return {layout.xResolution, layout.yResolution, layout.masks.alpha != 0};
+}
+
+SourceForm FormOf(const RasterImage& image) {
+  return {image.HorizontalResolution(), image.VerticalResolution(), image.BitDepth() == 32};
+}
+
+bool WriteFormedRows(RowSource& source, const PictureSteps& steps, const SourceForm& form,
+                     ByteSink& sink) {
   Pixel table[256];
-  const bool indexed = IsIndexedDepth(steps.depth);
+  const bool indexed = IsWrittenThroughTable(steps.depth);
   const int entries = indexed ? FillTable(steps, table) : 0;
   if (indexed && entries == 0) return false;
   BmpPictureFormat format;
   format.width = source.Width();
   format.height = source.Height();
   format.bitDepth = steps.depth;
-  format.xResolution = xResolution;
-  format.yResolution = yResolution;
+  format.xResolution = form.xResolution;
+  format.yResolution = form.yResolution;
   format.palette = indexed ? table : nullptr;
   format.options = steps.save;
+  format.options.opaque = steps.save.opaque || (steps.opaqueWithoutAlpha && !form.holdsAlpha);
   BmpWriter writer(sink, format);
   RowForming forming(steps, format.width, format.height, table, entries);
   if (!forming.IsReady() || !writer.WriteHeaders()) return false;
   const bool reversed = source.TopDown() != steps.save.topDown;
-  const bool diffusedDownwards = forming.Dithers() && Diffuses(steps.dither) && source.TopDown();
+  const bool diffusedDownwards =
+      forming.Dithers() && Diffuses(steps.dither.method) && source.TopDown();
   if (diffusedDownwards || (reversed && (steps.save.runLength || !sink.CanSeek()))) {
     return WriteHeld(source, steps, forming, writer);
   }
@@ -496,32 +539,33 @@ class FittedRows final : public RowSource {
   int given = 0;    // fitted rows given
 };
 
-bool WriteFitted(RowSource& source, const PictureSteps& steps, std::int32_t xResolution,
-                 std::int32_t yResolution, ByteSink& sink) {
+bool WriteFitted(RowSource& source, const PictureSteps& steps, const SourceForm& form,
+                 ByteSink& sink) {
   if (steps.geometry.fit == PictureFit::kNone) {
-    return WriteFormedRows(source, steps, xResolution, yResolution, sink);
+    return WriteFormedRows(source, steps, form, sink);
   }
   // The resampler takes sizes of at least one pixel only.
   const PictureSize size = FittedSize(steps.geometry, source.Width(), source.Height());
   if (!IsStorableSize(size.width, size.height)) return false;
   FittedRows fitted(source, steps.geometry);
-  return fitted.IsReady() && WriteFormedRows(fitted, steps, xResolution, yResolution, sink);
+  return fitted.IsReady() && WriteFormedRows(fitted, steps, form, sink);
 }
 
 // The geometry step, rotation then the fit, in front of the rows' forming; a quarter turn swaps
 // the resolutions as Rotate does.
-bool WriteTurnedAndFitted(RowSource& source, const PictureSteps& steps, std::int32_t xResolution,
-                          std::int32_t yResolution, ByteSink& sink) {
+bool WriteTurnedAndFitted(RowSource& source, const PictureSteps& steps, const SourceForm& form,
+                          ByteSink& sink) {
   const int turns = QuarterTurns(steps.geometry);
   if (turns == 2) {
     HalfTurnedRows turned(source);
-    return WriteFitted(turned, steps, xResolution, yResolution, sink);
+    return WriteFitted(turned, steps, form, sink);
   }
   if (turns != 0) {
     QuarterTurnedRows turned;
-    return turned.Turn(source, turns) && WriteFitted(turned, steps, yResolution, xResolution, sink);
+    const SourceForm across{form.yResolution, form.xResolution, form.holdsAlpha};
+    return turned.Turn(source, turns) && WriteFitted(turned, steps, across, sink);
   }
-  return WriteFitted(source, steps, xResolution, yResolution, sink);
+  return WriteFitted(source, steps, form, sink);
 }
 
 BmpPictureFormat ShadedFormat(const BmpLayout& layout) {
@@ -605,14 +649,12 @@ bool WritePicture(BmpReader& reader, const PictureSteps& steps, ByteSink& sink) 
     return WriteStoredShaded(reader, steps, sink);
   }
   ReaderRows rows(reader, steps.writeCutShort);
-  return WriteTurnedAndFitted(rows, steps, reader.Layout().xResolution, reader.Layout().yResolution,
-                              sink);
+  return WriteTurnedAndFitted(rows, steps, FormOf(reader.Layout()), sink);
 }
 
 bool WriteImagePicture(const RasterImage& image, const PictureSteps& steps, ByteSink& sink) {
   ImageRows rows(image);
-  return WriteTurnedAndFitted(rows, steps, image.HorizontalResolution(), image.VerticalResolution(),
-                              sink);
+  return WriteTurnedAndFitted(rows, steps, FormOf(image), sink);
 }
 
 bool WriteRefusedPicture(const BmpReader& reader, ByteSink& sink) {

@@ -245,6 +245,10 @@ class PictureConversion::State {
 
   // Runs the engine into sink and fills in what the report learns from it.
   bool Run(ByteSink& sink, ConversionReport& report) {
+    if (!(steps.dither.gamma >= 0.1 && steps.dither.gamma <= 10.0)) {
+      report.writeError = EINVAL;
+      return false;
+    }
     bool written = false;
     if (reader == nullptr) {
       written = WriteImagePicture(*given.image, steps, sink);

@@ -173,6 +173,8 @@ TEST_F(Bmp2bwTest, UsageErrorsExitWithTwoAndAHint) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
 TEST_F(Bmp2bwTest, OutputChoicesThatMeanNothingAreUsageErrorsThatTouchNoFile) {
   const std::string in = work.Write("in.bmp", BuildBmp(Picture24()));
   const std::string out = work.Write("out.bmp", {1, 2, 3});
@@ -180,15 +182,55 @@ TEST_F(Bmp2bwTest, OutputChoicesThatMeanNothingAreUsageErrorsThatTouchNoFile) {
     std::vector<std::string> options;
     std::string complaint;
   };
+  test::ScratchDirectory palettes;
+  const std::string badLine =
+      palettes.Write("bad.txt", TextBytes("# panel\n000000\nffffff\nred\n"));
+  const std::string badGimp =
+      palettes.Write("bad.gpl", TextBytes("GIMP Palette\nName: x\n0 0 0 black\n256 0 0 red\n"));
+  const std::string oneColour = palettes.Write("one.txt", TextBytes("#000000\n"));
+  std::string tooMany = "000000";
+  for (int k = 1; k < 257; ++k) tooMany += ",ffffff";
+  const std::string dither = "option --dither needs --depth 1, 2, 4 or 8 or --palette";
+  const std::string linear = "option --linear needs --depth 1, 2, 4 or 8 or --palette";
   const Case cases[] = {
-      {{"--dither", "fs"}, "option --dither needs --depth 1, 4 or 8"},
-      {{"--depth", "24", "--dither", "bayer"}, "option --dither needs --depth 1, 4 or 8"},
-      {{"--depth", "16", "--grey"}, "option --grey needs --depth 1, 4 or 8"},
+      {{"--dither", "fs"}, dither},
+      {{"--depth", "24", "--dither", "bayer"}, dither},
+      {{"--gamma", "2", "--dither", "jarvis"}, dither},
+      {{"--linear"}, linear},
+      {{"--depth", "16", "--linear"}, linear},
+      {{"--depth", "32", "--v5", "--linear"}, linear},
+      {{"--gamma", "0"}, "0 is not a gamma from 0.1 to 10"},
+      {{"--gamma", "0.09"}, "0.09 is not a gamma from 0.1 to 10"},
+      {{"--gamma=10.5"}, "10.5 is not a gamma from 0.1 to 10"},
+      {{"--gamma", "1e1"}, "1e1 is not a gamma from 0.1 to 10"},
+      {{"--gamma", "-2"}, "-2 is not a gamma from 0.1 to 10"},
+      {{"--gamma", "1.2.3"}, "1.2.3 is not a gamma from 0.1 to 10"},
+      {{"--palette", "00000,ffffff"}, "--palette 00000,ffffff: colour 1: \"00000\" is not RRGGBB"},
+      {{"--palette", "000000,fffffg"},
+       "--palette 000000,fffffg: cannot read the palette file 000000,fffffg"},
+      {{"--palette", "000000,"}, "--palette 000000,: colour 2: \"\" is not RRGGBB"},
+      {{"--palette", tooMany}, "--palette " + tooMany + ": 257 colours, where a palette holds 2"},
+      {{"--palette", badLine}, "--palette " + badLine + ": line 4: \"red\" is not a colour"},
+      {{"--palette", badGimp},
+       "--palette " + badGimp + ": line 4: \"256 0 0 red\" is not a colour"},
+      {{"--palette", oneColour}, "--palette " + oneColour + ": 1 colours, where a palette holds 2"},
+      {{"--palette", palettes.File("missing.txt")},
+       "--palette " + palettes.File("missing.txt") + ": cannot read the palette file"},
+      {{"--palette", "000000,ffffff", "--palette", "000000,ffffff"},
+       "option --palette given more than once"},
+      {{"--depth", "1", "--palette", "000000,ffffff,ff0000"},
+       "a palette of 3 colours needs --depth 2 or a larger one of 1, 2, 4 and 8"},
+      {{"--depth", "24", "--palette", "000000,ffffff"},
+       "a palette of 2 colours needs --depth 1 or a larger one of 1, 2, 4 and 8"},
+      {{"--grey", "--palette", "000000,ffffff"}, "options --grey and --palette cannot be combined"},
+      {{"--palette", "000000,ffffff", "--rle"}, "option --rle needs --depth 4 or 8"},
+      {{"--depth", "2", "--rle"}, "option --rle needs --depth 4 or 8"},
+      {{"--depth", "16", "--grey"}, "option --grey needs --depth 1, 2, 4 or 8"},
       {{"--depth", "1", "--rle"}, "option --rle needs --depth 4 or 8"},
       {{"--rle"}, "option --rle needs --depth 4 or 8"},
       {{"--depth=8", "--rle", "--top-down"}, "--rle and --top-down cannot be combined"},
       {{"--555", "--depth", "32"}, "option --555 needs --depth 16"},
-      {{"--depth", "2"}, "2 is not a depth: 1, 4, 8, 16, 24 or 32"},
+      {{"--depth", "3"}, "3 is not a depth: 1, 2, 4, 8, 16, 24 or 32"},
       {{"--depth", "1", "--dither", "floyd"}, "floyd is not a dithering method"},
       {{"--fit", "0"}, "0 is not a side length"},
       {{"--fit=12x"}, "12x is not a side length"},
@@ -222,8 +264,8 @@ TEST_F(Bmp2bwTest, OutputChoicesThatMeanNothingAreUsageErrorsThatTouchNoFile) {
     EXPECT_EQ(outcome.exitCode, 2) << mistake.complaint;
     EXPECT_EQ(outcome.err.rfind("bmp2bw: " + mistake.complaint, 0), 0u) << outcome.err;
   }
-  for (const char* option :
-       {"--depth", "--dither", "--fit", "--rotate", "--filter", "--background"}) {
+  for (const char* option : {"--depth", "--dither", "--fit", "--rotate", "--filter",
+                             "--background", "--gamma", "--palette"}) {
     const Outcome outcome = Run({in, out, option});
     EXPECT_EQ(outcome.exitCode, 2) << option;
     EXPECT_NE(outcome.err.find(std::string("option ") + option + " needs a"), std::string::npos)
@@ -333,9 +375,9 @@ TEST_F(Bmp2bwTest, PanelPictureAtOneBitIsTheFormFirmwareTakes) {
 TEST_F(Bmp2bwTest, HelpNamesEveryOutputChoice) {
   const Outcome outcome = Run({"--help"});
   for (const char* option :
-       {"--depth N", "--grey", "--dither METHOD", "--rotate DEGREES", "--fit N", "--fit WxH",
-        "--crop", "--filter NAME", "--background RRGGBB", "--no-shade", "--v5", "--rle",
-        "--top-down", "--555"}) {
+       {"--depth N", "--grey", "--dither METHOD", "--palette SPEC", "--gamma G", "--linear",
+        "--rotate DEGREES", "--fit N", "--fit WxH", "--crop", "--filter NAME",
+        "--background RRGGBB", "--no-shade", "--v5", "--rle", "--top-down", "--555"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
 }

@@ -62,12 +62,26 @@ class Steps {
     steps.grey = true;
     return *this;
   }
+  Steps& Palette(std::vector<Pixel> colours) {
+    steps.palette = std::move(colours);
+    return *this;
+  }
   Steps& Dither(DitherMethod method) {
     steps.method = method;
     return *this;
   }
+  Steps& Gamma(double gamma) {
+    steps.gamma = gamma;
+    return *this;
+  }
+  Steps& Linear() {
+    steps.linear = true;
+    return *this;
+  }
+  // bmp2bw writes a 124-byte 32-bit file opaque where its input holds no alpha.
   Steps& V5Header() {
     steps.save.v5Header = true;
+    steps.opaqueWithoutAlpha = true;
     return *this;
   }
   Steps& RunLength() {
@@ -119,6 +133,13 @@ std::string FormName(const testing::TestParamInfo<Form>& info) {
   return name;
 }
 
+// A 7-colour e-paper panel's colours in its index order, as --palette takes them.
+const char kPanelList[] = "000000,ffffff,00ff00,0000ff,ff0000,ffff00,ff8000";
+std::vector<Pixel> PanelColours() {
+  return {{0, 0, 0, 0},   {255, 255, 255, 0}, {0, 255, 0, 0},  {255, 0, 0, 0},
+          {0, 0, 255, 0}, {0, 255, 255, 0},   {0, 128, 255, 0}};
+}
+
 std::vector<Form> Forms() {
   using M = DitherMethod;
   return {
@@ -129,7 +150,7 @@ std::vector<Form> Forms() {
       Options({"--no-shade", "--depth", "1", "--dither=bayer", "--top-down"},
               Steps().NoShade().Depth(1).Dither(M::kBayer8).TopDown()),
       Options({"--no-shade", "--depth", "1", "--dither", "none"},
-              Steps().NoShade().Depth(1).Dither(M::kNearest)),
+              Steps().NoShade().Depth(1).Dither(M::kNearestLuma)),
       Options({"--no-shade", "--depth", "4", "--grey", "--top-down"},
               Steps().NoShade().Depth(4).Grey().Dither(M::kFloydSteinberg).TopDown()),
       Options({"--no-shade", "--depth", "4", "--dither", "bayer", "--rle"},
@@ -139,7 +160,51 @@ std::vector<Form> Forms() {
       Options({"--no-shade", "--depth", "8", "--grey", "--rle"},
               Steps().NoShade().Depth(8).Grey().Dither(M::kFloydSteinberg).RunLength()),
       Options({"--no-shade", "--depth", "8", "--dither", "none", "--top-down"},
-              Steps().NoShade().Depth(8).Dither(M::kNearest).TopDown()),
+              Steps().NoShade().Depth(8).Dither(M::kNearestLuma).TopDown()),
+      Options({"--no-shade", "--depth", "8", "--grey", "--dither", "none"},
+              Steps().NoShade().Depth(8).Grey().Dither(M::kNearestLuma)),
+      Options({"--no-shade", "--depth", "2"},
+              Steps().NoShade().Depth(2).Dither(M::kFloydSteinberg)),
+      Options({"--depth", "2", "--dither", "bayer", "--top-down"},
+              Steps().Depth(2).Dither(M::kBayer8).TopDown()),
+      Options({"--no-shade", "--depth", "2", "--palette", "000000,ffffff,ff0000"},
+              Steps()
+                  .NoShade()
+                  .Depth(2)
+                  .Palette({{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}})
+                  .Dither(M::kFloydSteinberg)),
+      Options({"--no-shade", "--palette", kPanelList},
+              Steps().NoShade().Depth(4).Palette(PanelColours()).Dither(M::kFloydSteinberg)),
+      Options({"--no-shade", "--palette", kPanelList, "--dither", "blue-noise", "--linear"},
+              Steps().NoShade().Depth(4).Palette(PanelColours()).Dither(M::kBlueNoise).Linear()),
+      Options({"--no-shade", "--depth", "8", "--palette", kPanelList, "--dither", "jarvis",
+               "--gamma", "1.8", "--rle"},
+              Steps()
+                  .NoShade()
+                  .Depth(8)
+                  .Palette(PanelColours())
+                  .Dither(M::kJarvis)
+                  .Gamma(1.8)
+                  .RunLength()),
+      Options({"--no-shade", "--palette", "000000,ffffff", "--dither", "sierra"},
+              Steps()
+                  .NoShade()
+                  .Depth(1)
+                  .Palette({{0, 0, 0, 0}, {255, 255, 255, 0}})
+                  .Dither(M::kSierra)),
+      Options({"--no-shade", "--depth", "4", "--grey", "--dither", "stucki", "--gamma", "0.5",
+               "--linear", "--top-down"},
+              Steps().NoShade().Depth(4).Grey().Dither(M::kStucki).Gamma(0.5).Linear().TopDown()),
+      Options({"--no-shade", "--depth", "8", "--dither", "burkes"},
+              Steps().NoShade().Depth(8).Dither(M::kBurkes)),
+      Options({"--no-shade", "--depth", "4", "--dither", "sierra2", "--top-down"},
+              Steps().NoShade().Depth(4).Dither(M::kSierra2).TopDown()),
+      Options({"--no-shade", "--depth", "1", "--dither", "sierra-lite", "--linear"},
+              Steps().NoShade().Depth(1).Dither(M::kSierraLite).Linear()),
+      Options({"--depth", "1", "--dither", "blue-noise", "--gamma", "2.2"},
+              Steps().Depth(1).Dither(M::kBlueNoise).Gamma(2.2)),
+      Options({"--no-shade", "--depth", "32", "--v5"},
+              Steps().NoShade().Depth(32).Dither(M::kNearest).V5Header()),
       Options({"--no-shade", "--depth", "16", "--555"},
               Steps().NoShade().Depth(16).Dither(M::kNearest).Rgb555()),
       Options({"--no-shade", "--depth", "32", "--v5", "--top-down"},

@@ -58,6 +58,8 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
   work.Write("one/a.bmp", picture);
   work.Write("two/a.bmp", picture);
   work.Write("b2.bmp", picture);
+  const std::string palette = "#000000\nffffff\nff00\n";
+  work.Write("panel.txt", Bytes(palette.begin(), palette.end()));
   fs::create_directories(w + "/linked");
   fs::create_hard_link(w + "/b2.bmp", w + "/linked/a.bmp");
   const std::string longName(300, 'n');
@@ -79,6 +81,50 @@ TEST(Bmp2bwMessagesTest, EveryMessageWordForWord) {
        2,
        "bmp2bw: unknown option --frobnicate\n" + usage},
       {"-o without a value", {"a.bmp", "-o"}, 2, "bmp2bw: option -o needs a directory\n" + usage},
+      {"--dither without a table",
+       {"--dither", "fs", "a", "b"},
+       2,
+       "bmp2bw: option --dither needs --depth 1, 2, 4 or 8 or --palette\n" + usage},
+      {"unknown --dither method",
+       {"--depth", "1", "--dither", "floyd", "a", "b"},
+       2,
+       "bmp2bw: floyd is not a dithering method: none, fs, atkinson, bayer, jarvis, stucki, "
+       "burkes, sierra, sierra2, sierra-lite or blue-noise\n" +
+           usage},
+      {"--gamma without a value",
+       {"a", "b", "--gamma"},
+       2,
+       "bmp2bw: option --gamma needs a gamma from 0.1 to 10\n" + usage},
+      {"--gamma out of range",
+       {"--gamma", "12", "a", "b"},
+       2,
+       "bmp2bw: 12 is not a gamma from 0.1 to 10\n" + usage},
+      {"--linear at 24 bits",
+       {"--linear", "a", "b"},
+       2,
+       "bmp2bw: option --linear needs --depth 1, 2, 4 or 8 or --palette\n" + usage},
+      {"--palette without a value",
+       {"a", "b", "--palette"},
+       2,
+       "bmp2bw: option --palette needs a palette: a list of colours RRGGBB,RRGGBB,... or a "
+       "file\n" +
+           usage},
+      {"--palette list with a bad colour",
+       {"--palette", "000000,fffff", "a", "b"},
+       2,
+       "bmp2bw: --palette 000000,fffff: colour 2: \"fffff\" is not RRGGBB\n" + usage},
+      {"--palette file with a bad line",
+       {"--palette", "{W}/panel.txt", "a", "b"},
+       2,
+       "bmp2bw: --palette {W}/panel.txt: line 3: \"ff00\" is not a colour\n" + usage},
+      {"--palette larger than the depth",
+       {"--depth", "1", "--palette", "000000,ffffff,ff0000", "a", "b"},
+       2,
+       "bmp2bw: a palette of 3 colours needs --depth 2 or a larger one of 1, 2, 4 and 8\n" + usage},
+      {"--grey with --palette",
+       {"--grey", "--palette", "000000,ffffff", "a", "b"},
+       2,
+       "bmp2bw: options --grey and --palette cannot be combined\n" + usage},
       {"-j without a value",
        {"a", "b", "--jobs"},
        2,

@@ -4,6 +4,7 @@
 #define BWSHADE_TESTS_BMP2BW_REFERENCES_H
 
 #include <string>
+#include <vector>
 
 #include "bwshade/bwshade.h"
 #include "bwshade/dither.h"
@@ -54,9 +55,28 @@ struct OutputSteps {
   bool shade = true;
   int depth = 24;
   bool grey = false;
+  std::vector<Pixel> palette;  // the caller's colours, when not empty
   DitherMethod method = DitherMethod::kNearest;
+  double gamma = 1.0;
+  bool linear = false;
   BmpSaveOptions save;
+  bool opaqueWithoutAlpha = false;  // save.opaque when the input holds no alpha mask
 };
+
+// Whether a file's pixels are read with alpha: 32-bit bit fields whose alpha mask (behind a
+// header that holds it, or the fourth mask after a 40-byte one; either way at byte 66) is not 0.
+// 16-bit pixels are read without alpha.
+inline bool HoldsAlphaMask(const Bytes& input) {
+  if (input.size() < 70) return false;
+  const auto word = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(input[at] | input[at + 1] << 8 | input[at + 2] << 16 |
+                                      static_cast<std::uint32_t>(input[at + 3]) << 24);
+  };
+  const std::uint32_t compression = word(30);
+  const bool alphaMasked = compression == 6 || (compression == 3 && word(14) >= 56);
+  const bool thirtyTwoBits = (input[28] | input[29] << 8) == 32;
+  return thirtyTwoBits && alphaMasked && word(66) != 0;
+}
 
 // The converted bytes when the common variants load the whole picture; empty otherwise.
 inline Bytes WholeImageOutput(const Bytes& input, const OutputSteps& steps = {}) {
@@ -69,11 +89,21 @@ inline Bytes WholeImageOutput(const Bytes& input, const OutputSteps& steps = {})
   }
   if (!ApplyGeometry(image, steps.geometry)) return {};
   if (steps.shade) ApplyBWShade(image);
-  image.ChangeBitDepth(steps.depth);
+  // 2-bit files are saved from a 4-bit image of entries 0 to 3.
+  BmpSaveOptions save = steps.save;
+  save.twoBit = steps.depth == 2;
+  save.opaque = steps.opaqueWithoutAlpha && !HoldsAlphaMask(input);
+  image.ChangeBitDepth(save.twoBit ? 4 : steps.depth);
   if (steps.grey) image.FillGreyPalette();
-  Dither(image, steps.method);
+  const Pixel fourGreys[4] = {
+      {0, 0, 0, 0}, {85, 85, 85, 0}, {170, 170, 170, 0}, {255, 255, 255, 0}};
+  if (save.twoBit && steps.palette.empty()) image.SetPalette(fourGreys, 4);
+  if (!steps.palette.empty()) {
+    image.SetPalette(steps.palette.data(), static_cast<int>(steps.palette.size()));
+  }
+  Dither(image, DitherOptions{steps.method, steps.gamma, steps.linear});
   Bytes bytes;
-  image.SaveToMemory(bytes, steps.save);
+  image.SaveToMemory(bytes, save);
   return bytes;
 }
 

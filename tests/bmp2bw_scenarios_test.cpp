@@ -1180,6 +1180,43 @@ std::vector<ScenarioCase> ScenarioCases() {
          return setup;
        }},
   };
+  // A 7-colour panel's palette in each of --palette's three spellings: the same picture.
+  const std::vector<std::pair<std::string, std::string>> spellings = {
+      {"a list", ""},
+      {"a file of colour lines",
+       "# panel\n#000000 black\nffffff\n\n00ff00 green\n0000ff\n"
+       "#ff0000\nffff00 yellow\r\nff8000\n"},
+      {"a GIMP palette",
+       "GIMP Palette\nName: panel\nColumns: 7\n# its order\n  0   0   0 black\n"
+       "255 255 255\n0 255 0\n0 0 255 blue\n255 0 0\n255 255 0\n255 128 0\n"}};
+  for (const auto& [spelling, text] : spellings) {
+    cases.push_back({"--palette as " + spelling + " gives the panel's 4-bit picture",
+                     [text = text](const ScratchDirectory& work) {
+                       const std::string in = work.Write("in.bmp", kInput);
+                       const std::string spec =
+                           text.empty() ? "000000,ffffff,00ff00,0000ff,ff0000,ffff00,ff8000"
+                                        : work.Write("panel.txt", Bytes(text.begin(), text.end()));
+                       OutputSteps steps;
+                       steps.depth = 4;
+                       steps.method = DitherMethod::kFloydSteinberg;
+                       steps.palette = {{0, 0, 0, 0},    {255, 255, 255, 0}, {0, 255, 0, 0},
+                                        {255, 0, 0, 0},  {0, 0, 255, 0},     {0, 255, 255, 0},
+                                        {0, 128, 255, 0}};
+                       return Runs({"--palette", spec, in, work.File("out.bmp")}, 0, "",
+                                   {{"out.bmp", WholeImageOutput(kInput, steps)}}, "");
+                     }});
+  }
+  cases.push_back(
+      {"a palette file with a line that is not a colour is refused and the old "
+       "output kept",
+       [](const ScratchDirectory& work) {
+         const std::string in = work.Write("in.bmp", kInput);
+         const std::string text = "#000000\nffffff\n\nff00 red\n";
+         const std::string spec = work.Write("panel.txt", Bytes(text.begin(), text.end()));
+         work.Write("out.bmp", kOld);
+         return Runs({"--palette", spec, in, work.File("out.bmp")}, 2,
+                     "line 4: \"ff00 red\" is not a colour", {}, "");
+       }});
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     for (int delay : {0, 2, 5, 10, 20, 40}) {
       cases.push_back({"signal " + std::to_string(signalNumber) + " after " +

@@ -20,6 +20,7 @@
 namespace bwshade {
 namespace {
 
+using test::FlatImage;
 using test::Grey;
 
 enum class Table { kStandard, kGreyRamp, kSetByEntry };
@@ -47,15 +48,6 @@ void InstallTable(RasterImage& image, int depth, Table table) {
   } else if (table == Table::kSetByEntry) {
     SetEntries(image);
   }
-}
-
-RasterImage FlatImage(int width, int height, Pixel colour) {
-  RasterImage image;
-  EXPECT_TRUE(image.Resize(width, height));
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) image.PixelAt(x, y) = colour;
-  }
-  return image;
 }
 
 RasterImage RandomImage(int width, int height, std::uint32_t seed) {
@@ -282,46 +274,145 @@ TEST(DitherTest, EveryMethodGivesOnlyTableColours) {
 
 // The diffusion as documented, written plainly over the whole picture: errors in whole levels,
 // shares summed in units of 1/denominator, divided rounded half away from zero, the wanted colour
-// clamped, and the image's own nearest entry.
+// clamped, and the image's own nearest entry; on a grey table all of it on the luma, with the
+// nearest grey.
 struct Share {
   int dx;
   int rowsAhead;
   int weight;
 };
 
-std::vector<int> PlainDiffusion(const RasterImage& image, const std::vector<Share>& shares,
-                                int denominator, bool serpentine) {
+struct Kernel {
+  DitherMethod method;
+  std::vector<Share> shares;
+  int denominator;
+  bool serpentine;
+};
+
+const std::vector<Kernel>& Kernels() {
+  static const std::vector<Kernel> kernels = {
+      {DitherMethod::kFloydSteinberg, {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}, 16, true},
+      {DitherMethod::kAtkinson,
+       {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}},
+       8,
+       false},
+      {DitherMethod::kJarvis,
+       {{1, 0, 7},
+        {2, 0, 5},
+        {-2, 1, 3},
+        {-1, 1, 5},
+        {0, 1, 7},
+        {1, 1, 5},
+        {2, 1, 3},
+        {-2, 2, 1},
+        {-1, 2, 3},
+        {0, 2, 5},
+        {1, 2, 3},
+        {2, 2, 1}},
+       48,
+       true},
+      {DitherMethod::kStucki,
+       {{1, 0, 8},
+        {2, 0, 4},
+        {-2, 1, 2},
+        {-1, 1, 4},
+        {0, 1, 8},
+        {1, 1, 4},
+        {2, 1, 2},
+        {-2, 2, 1},
+        {-1, 2, 2},
+        {0, 2, 4},
+        {1, 2, 2},
+        {2, 2, 1}},
+       42,
+       true},
+      {DitherMethod::kBurkes,
+       {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}},
+       32,
+       true},
+      {DitherMethod::kSierra,
+       {{1, 0, 5},
+        {2, 0, 3},
+        {-2, 1, 2},
+        {-1, 1, 4},
+        {0, 1, 5},
+        {1, 1, 4},
+        {2, 1, 2},
+        {-1, 2, 2},
+        {0, 2, 3},
+        {1, 2, 2}},
+       32,
+       true},
+      {DitherMethod::kSierra2,
+       {{1, 0, 4}, {2, 0, 3}, {-2, 1, 1}, {-1, 1, 2}, {0, 1, 3}, {1, 1, 2}, {2, 1, 1}},
+       16,
+       true},
+      {DitherMethod::kSierraLite, {{1, 0, 2}, {-1, 1, 1}, {0, 1, 1}}, 4, true},
+  };
+  return kernels;
+}
+
+bool IsGreyTable(const RasterImage& image) {
+  for (int i = 0; i < image.PaletteSize(); ++i) {
+    const Pixel p = image.PaletteEntry(i);
+    if (p.blue != p.green || p.green != p.red) return false;
+  }
+  return true;
+}
+
+int PlainLuma(const Pixel& p) { return (299 * p.red + 587 * p.green + 114 * p.blue + 500) / 1000; }
+
+int NearestGrey(const RasterImage& image, int level) {
+  int best = 0;
+  for (int i = 1; i < image.PaletteSize(); ++i) {
+    if (std::abs(image.PaletteEntry(i).blue - level) <
+        std::abs(image.PaletteEntry(best).blue - level)) {
+      best = i;
+    }
+  }
+  return best;
+}
+
+std::vector<int> PlainDiffusion(const RasterImage& image, const Kernel& kernel) {
   const int width = image.Width();
   const int height = image.Height();
-  std::vector<int> given(static_cast<std::size_t>(width * height * 3), 0);
+  const bool grey = IsGreyTable(image);
+  const int channels = grey ? 1 : 3;
+  std::vector<int> given(static_cast<std::size_t>(width * height * channels), 0);
   std::vector<int> indices(static_cast<std::size_t>(width * height), -1);
+  const int denominator = kernel.denominator;
   auto rounded = [denominator](int sum) {
     const int magnitude = ((sum < 0 ? -sum : sum) + denominator / 2) / denominator;
     return sum < 0 ? -magnitude : magnitude;
   };
   for (int fileRow = 0; fileRow < height; ++fileRow) {
     const int y = height - 1 - fileRow;
-    const bool backwards = serpentine && fileRow % 2 == 1;
+    const bool backwards = kernel.serpentine && fileRow % 2 == 1;
     for (int i = 0; i < width; ++i) {
       const int x = backwards ? width - 1 - i : i;
       const Pixel pixel = image.PixelValue(x, y);
-      const int* sums = &given[static_cast<std::size_t>((y * width + x) * 3)];
-      const int channels[3] = {pixel.blue, pixel.green, pixel.red};
+      const int* sums = &given[static_cast<std::size_t>((y * width + x) * channels)];
+      const int colour[3] = {pixel.blue, pixel.green, pixel.red};
+      const int luma[1] = {PlainLuma(pixel)};
+      const int* source = grey ? luma : colour;
       int wanted[3];
-      for (int c = 0; c < 3; ++c) wanted[c] = std::clamp(channels[c] + rounded(sums[c]), 0, 255);
-      const int index = image.NearestPaletteIndex(Pixel{static_cast<std::uint8_t>(wanted[0]),
-                                                        static_cast<std::uint8_t>(wanted[1]),
-                                                        static_cast<std::uint8_t>(wanted[2]), 0});
+      for (int c = 0; c < channels; ++c)
+        wanted[c] = std::clamp(source[c] + rounded(sums[c]), 0, 255);
+      const int index =
+          grey ? NearestGrey(image, wanted[0])
+               : image.NearestPaletteIndex(Pixel{static_cast<std::uint8_t>(wanted[0]),
+                                                 static_cast<std::uint8_t>(wanted[1]),
+                                                 static_cast<std::uint8_t>(wanted[2]), 0});
       indices[static_cast<std::size_t>(y * width + x)] = index;
       const Pixel chosen = image.PaletteEntry(index);
-      const int error[3] = {wanted[0] - chosen.blue, wanted[1] - chosen.green,
-                            wanted[2] - chosen.red};
-      for (const Share& share : shares) {
+      const int chosenLevels[3] = {chosen.blue, chosen.green, chosen.red};
+      for (const Share& share : kernel.shares) {
         const int tx = x + (backwards ? -share.dx : share.dx);
         const int ty = y - share.rowsAhead;
         if (tx < 0 || tx >= width || ty < 0) continue;
-        for (int c = 0; c < 3; ++c) {
-          given[static_cast<std::size_t>((ty * width + tx) * 3 + c)] += share.weight * error[c];
+        for (int c = 0; c < channels; ++c) {
+          given[static_cast<std::size_t>((ty * width + tx) * channels + c)] +=
+              share.weight * (wanted[c] - chosenLevels[c]);
         }
       }
     }
@@ -330,9 +421,6 @@ std::vector<int> PlainDiffusion(const RasterImage& image, const std::vector<Shar
 }
 
 TEST(DitherTest, DiffusionFollowsItsDocumentedArithmetic) {
-  const std::vector<Share> floydSteinberg = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
-  const std::vector<Share> atkinson = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1},
-                                       {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
   for (const int depth : kIndexedDepths) {
     for (const Table table : kTables) {
       for (int picture = 0; picture < 3; ++picture) {
@@ -341,52 +429,17 @@ TEST(DitherTest, DiffusionFollowsItsDocumentedArithmetic) {
                  : picture == 1 ? GradientImage(61, 23)
                                 : LightImage(48, 24);
         };
-        RasterImage image = make();
-        InstallTable(image, depth, table);
-        const std::vector<int> fs = PlainDiffusion(image, floydSteinberg, 16, true);
-        const std::vector<int> at = PlainDiffusion(image, atkinson, 8, false);
-        RasterImage second = make();
-        InstallTable(second, depth, table);
-        ASSERT_TRUE(Dither(image, DitherMethod::kFloydSteinberg));
-        ASSERT_TRUE(Dither(second, DitherMethod::kAtkinson));
-        EXPECT_EQ(Indices(image), fs) << depth << " " << static_cast<int>(table) << " " << picture;
-        EXPECT_EQ(Indices(second), at) << depth << " " << static_cast<int>(table) << " " << picture;
+        for (const Kernel& kernel : Kernels()) {
+          RasterImage image = make();
+          InstallTable(image, depth, table);
+          const std::vector<int> expected = PlainDiffusion(image, kernel);
+          ASSERT_TRUE(Dither(image, kernel.method));
+          EXPECT_EQ(Indices(image), expected) << depth << " " << static_cast<int>(table) << " "
+                                              << picture << " " << static_cast<int>(kernel.method);
+        }
       }
     }
   }
-}
-
-// The closed forms that diffusion uses for the grey ramps give the plain scan's entry for every
-// colour (the 256-grey ramp through the exact search, which a plain scan of 2^24 colours would
-// take seconds over).
-template <typename Choice>
-void ExpectChoiceIsNearestEverywhere(const Choice& choice, int count) {
-  RasterImage ramp;
-  ASSERT_TRUE(ramp.ChangeBitDepth(count == 2 ? 1 : count == 16 ? 4 : 8));
-  ASSERT_TRUE(ramp.FillGreyPalette());
-  Pixel table[256];
-  for (int i = 0; i < count; ++i) table[i] = ramp.PaletteEntry(i);
-  NearestColourSearch& search = NearestColourSearch::ForTable(table, count);
-  int wrong = 0;
-  for (int colour = 0; colour < 1 << 24 && wrong < 5; ++colour) {
-    const int wanted[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16};
-    const Pixel pixel{static_cast<std::uint8_t>(wanted[0]), static_cast<std::uint8_t>(wanted[1]),
-                      static_cast<std::uint8_t>(wanted[2]), 0};
-    const int expected = count == 256 ? search.Find(pixel) : ScanNearestEntry(table, count, pixel);
-    int chosen[3];
-    const int index = choice.Choose(wanted, chosen);
-    const bool right = index == expected && chosen[0] == table[index].blue &&
-                       chosen[1] == table[index].green && chosen[2] == table[index].red;
-    if (!right) ++wrong;
-    EXPECT_TRUE(right) << count << " greys, colour " << colour << ": " << index << " not "
-                       << expected;
-  }
-}
-
-TEST(DitherTest, GreyRampClosedFormsAreTheNearestEntries) {
-  ExpectChoiceIsNearestEverywhere(BlackWhiteChoice{}, 2);
-  ExpectChoiceIsNearestEverywhere(GreyRampChoice<17>{}, 16);
-  ExpectChoiceIsNearestEverywhere(GreyRampChoice<1>{}, 256);
 }
 
 // The standard table's grid entry, where it answers its whole box, is the search's entry, with

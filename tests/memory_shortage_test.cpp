@@ -2,7 +2,9 @@
 // bmp2bw), and a held picture costs what its data holds, not what its headers declare.
 #include <gtest/gtest.h>
 
-#if defined(__linux__)
+// The limits are those of a process started here: bmp2bw, or a fork of this program; cross
+// builds that run no bmp2bw leave them to the native build.
+#if defined(__linux__) && defined(BWSHADE_BMP2BW_PATH)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -332,4 +334,4 @@ INSTANTIATE_TEST_SUITE_P(EveryHeldForm, HeldMemoryTest, testing::ValuesIn(kHeldC
 }  // namespace
 }  // namespace bwshade
 
-#endif  // __linux__
+#endif  // __linux__ && BWSHADE_BMP2BW_PATH

@@ -40,7 +40,7 @@ PictureSteps Steps(bool shade, int depth, DitherMethod dither, PictureTable tabl
   steps.load.dialect = BmpDialect::kCommonVariants;
   steps.shade = shade;
   steps.depth = depth;
-  steps.dither = dither;
+  steps.dither.method = dither;
   steps.table = table;
   steps.save = save;
   if (fit != 0) {
@@ -116,7 +116,7 @@ Bytes WholeImageBytes(const std::string& path, const PictureSteps& steps) {
   if (steps.shade) ApplyBWShade(image);
   image.ChangeBitDepth(steps.depth);
   if (steps.table == PictureTable::kGreyRamp) image.FillGreyPalette();
-  if (steps.dither != DitherMethod::kNearest) {
+  if (steps.dither.method != DitherMethod::kNearest) {
     EXPECT_TRUE(Dither(image, steps.dither));
   }
   Bytes bytes;
@@ -269,6 +269,65 @@ TEST(PicturePipelineTest, FitOutsideTheStorableSizesIsRefused) {
         ConvertPicture(PictureSource::Path(path.c_str()), steps, PictureSink::Memory(out));
     EXPECT_FALSE(report.Succeeded());
     EXPECT_TRUE(out.empty());
+  }
+}
+
+// A caller's palette of fewer colours than the depth holds: the file's later entries repeat its
+// last colour and no pixel takes them; the 2-bit table is four greys; a bad gamma writes nothing.
+TEST(PicturePipelineTest, ShortPalettesTwoBitsAndToneLimits) {
+  const std::string path = DataFile("bmpsuite/g/rgb24.bmp");
+  const PictureSource source = PictureSource::Path(path.c_str());
+  const Pixel three[3] = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}};
+  struct Case {
+    int depth;
+    PictureTable table;
+    const Pixel* palette;
+    int colours;  // the entries that may be chosen
+  };
+  const Pixel greys[4] = {{0, 0, 0, 0}, {85, 85, 85, 0}, {170, 170, 170, 0}, {255, 255, 255, 0}};
+  for (const Case& form :
+       {Case{2, PictureTable::kCaller, three, 3}, Case{4, PictureTable::kCaller, three, 3},
+        Case{2, PictureTable::kStandard, greys, 4}}) {
+    SCOPED_TRACE(form.depth);
+    PictureSteps steps = Steps(false, form.depth, DitherMethod::kAtkinson, form.table);
+    steps.palette = form.table == PictureTable::kCaller ? form.palette : nullptr;
+    steps.paletteColours = form.colours;
+    const Bytes bytes = Converted(source, steps);
+    ASSERT_GT(bytes.size(), 54u + 64u);
+    EXPECT_EQ(bytes[28], form.depth);
+    for (int index = 0; index < (1 << form.depth); ++index) {
+      const Pixel& want = form.palette[std::min(index, form.colours - 1)];
+      const std::size_t at = 54 + 4 * static_cast<std::size_t>(index);
+      EXPECT_TRUE(bytes[at] == want.blue && bytes[at + 1] == want.green &&
+                  bytes[at + 2] == want.red)
+          << index;
+    }
+    // The indices as the rows hold them, most significant bits first.
+    const int width = static_cast<int>(test::Get32(bytes, 18));
+    const int height = static_cast<int>(test::Get32(bytes, 22));
+    const std::size_t rowLength = (static_cast<std::size_t>(width * form.depth) + 31) / 32 * 4;
+    std::vector<int> used(16, 0);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int bit = x * form.depth;
+        const std::uint8_t byte =
+            bytes[test::Get32(bytes, 10) + static_cast<std::size_t>(y) * rowLength +
+                  static_cast<std::size_t>(bit / 8)];
+        ++used[static_cast<std::size_t>((byte >> (8 - form.depth - bit % 8)) &
+                                        ((1 << form.depth) - 1))];
+      }
+    }
+    for (int index = 0; index < 16; ++index) {
+      EXPECT_EQ(used[static_cast<std::size_t>(index)] > 0, index < form.colours) << index;
+    }
+  }
+  PictureSteps toned = Steps(false, 24, DitherMethod::kNearest);
+  for (const double gamma : {0.09, 10.5}) {
+    toned.dither.gamma = gamma;
+    std::vector<std::uint8_t> bytes;
+    const ConversionReport report = ConvertPicture(source, toned, PictureSink::Memory(bytes));
+    EXPECT_FALSE(report.Succeeded());
+    EXPECT_EQ(report.writeError, EINVAL);
   }
 }
 

@@ -1,11 +1,10 @@
 // The bytes of a8980a3 kept: the export and bmp2bw in a set of forms write exactly the reference
 // outputs committed in tests/data/reference-a8980a3 (made by
 // tests/support/make_reference_outputs.py with that build). A form whose bytes change on purpose
-// gets its reference made again: the --fit form's, made by the build that resamples (the longer
-// side through Lanczos-3 instead of the bilinear rescale).
+// gets its reference made again by the newer build; the script lists those forms.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#if !defined(_WIN32) && defined(BWSHADE_BMP2BW_PATH)
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,4 +72,4 @@ TEST(ReferenceOutputsTest, ExportAndBmp2bwWriteTheReferenceBytes) {
 }  // namespace
 }  // namespace bwshade
 
-#endif  // _WIN32
+#endif  // !_WIN32 && BWSHADE_BMP2BW_PATH

@@ -40,22 +40,25 @@ std::string FormName(const testing::TestParamInfo<SaveForm>& info) {
   if (form.options.runLength) name += "_rle";
   if (form.options.topDown) name += "_topdown";
   if (form.options.rgb555) name += "_555";
+  if (form.options.opaque) name += "_opaque";
   return name;
 }
 
 // Every depth with and without the 124-byte header and top-down rows; RLE at 4 and 8 bits (not
-// top-down), 5-5-5 at 16.
+// top-down), 5-5-5 at 16, opaque pixels at 32.
 std::vector<SaveForm> AllForms() {
   std::vector<SaveForm> forms;
   for (int depth : {1, 4, 8, 16, 24, 32}) {
-    for (int variant = 0; variant < 16; ++variant) {
+    for (int variant = 0; variant < 32; ++variant) {
       SaveForm form{depth, {}};
       form.options.v5Header = (variant & 1) != 0;
       form.options.topDown = (variant & 2) != 0;
       form.options.runLength = (variant & 4) != 0;
       form.options.rgb555 = (variant & 8) != 0;
+      form.options.opaque = (variant & 16) != 0;
       if (form.options.runLength && (!RunLengthCoded(form) || form.options.topDown)) continue;
       if (form.options.rgb555 && depth != 16) continue;
+      if (form.options.opaque && depth != 32) continue;
       forms.push_back(form);
     }
   }
@@ -103,8 +106,9 @@ RasterImage Picture(int depth) {
 }
 
 // The pixel the file holds for one the picture holds: 16-bit words keep the top five bits of each
-// channel, and only 32-bit rows keep alpha.
-Pixel Stored(const Pixel& pixel, int depth) {
+// channel, and only 32-bit rows keep alpha (255 when they are written opaque).
+Pixel Stored(const Pixel& pixel, const SaveForm& form) {
+  const int depth = form.depth;
   if (depth == 16) {
     return Pixel{static_cast<std::uint8_t>(pixel.blue & 0xF8),
                  static_cast<std::uint8_t>(pixel.green & 0xF8),
@@ -112,6 +116,7 @@ Pixel Stored(const Pixel& pixel, int depth) {
   }
   Pixel stored = pixel;
   if (depth == 24) stored.alpha = 0;
+  if (form.options.opaque) stored.alpha = 255;
   return stored;
 }
 
@@ -173,7 +178,7 @@ TEST_P(SaveFormsTest, VariantReadingGivesTheSavedPicture) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       EXPECT_EQ(test::PixelBytes(loaded.PixelAt(x, y)),
-                test::PixelBytes(Stored(picture.PixelAt(x, y), Form().depth)))
+                test::PixelBytes(Stored(picture.PixelAt(x, y), Form())))
           << "x " << x << " y " << y;
     }
   }
@@ -297,7 +302,7 @@ TEST_P(SaveFormsTest, PillowAndImageMagickReadTheSavedPicture) {
         EXPECT_EQ(got[1] >> shift, p.green >> shift) << decoder << " x " << x << " y " << y;
         EXPECT_EQ(got[2] >> shift, p.blue >> shift) << decoder << " x " << x << " y " << y;
         if (alpha) {
-          EXPECT_EQ(got[3], p.alpha) << decoder << " x " << x << " y " << y;
+          EXPECT_EQ(got[3], Stored(p, Form()).alpha) << decoder << " x " << x << " y " << y;
         }
       }
     }
@@ -433,7 +438,7 @@ TEST(RowWriterFailureTest, ArgumentsThatAreNoPictureFailEveryCall) {
   };
   for (const Case& c :
        {Case{"width 0", 0, 1, 24, nullptr}, Case{"height 0", 4, 0, 24, nullptr},
-        Case{"depth 2", 4, 1, 2, palette}, Case{"1 bit without palette", 4, 1, 1, nullptr}}) {
+        Case{"depth 3", 4, 1, 3, palette}, Case{"1 bit without palette", 4, 1, 1, nullptr}}) {
     BmpRowWriter writer(path.c_str(), c.width, c.height, c.depth, c.palette, BmpSaveOptions{});
     EXPECT_FALSE(writer.WriteRows(row.data(), 1)) << c.name;
     EXPECT_FALSE(writer.Finish()) << c.name;

@@ -1,8 +1,11 @@
 #include "tools/arguments.h"
 
+#include <cstdlib>
+
 #include "bwshade/bmp_save_options.h"
 #include "bwshade/image_limits.h"
 #include "tools/messages.h"
+#include "tools/palette_spec.h"
 #include "tools/platform.h"
 #include "tools/tool_limits.h"
 
@@ -50,6 +53,8 @@ constexpr Value kFitSize = {true, Message::kOptionNeedsFitSize};
 constexpr Value kRotation = {true, Message::kOptionNeedsRotation};
 constexpr Value kFilter = {true, Message::kOptionNeedsFilter};
 constexpr Value kColour = {true, Message::kOptionNeedsColour};
+constexpr Value kGamma = {true, Message::kOptionNeedsGamma};
+constexpr Value kPalette = {true, Message::kOptionNeedsPalette};
 
 // Applies the option (named as the user wrote it) with its value, if it takes one.
 using Apply = Parse (*)(const std::string& name, const std::string& value, Arguments& arguments,
@@ -90,9 +95,10 @@ Parse SetMaxPixels(const std::string&, const std::string& value, Arguments& argu
 
 Parse SetDepth(const std::string&, const std::string& value, Arguments& arguments,
                std::string& complaint) {
-  for (const char* depth : {"1", "4", "8", "16", "24", "32"}) {
+  for (const char* depth : {"1", "2", "4", "8", "16", "24", "32"}) {
     if (value == depth) {
       arguments.form.depth = std::stoi(value);
+      arguments.form.depthGiven = true;
       return Parse::kRun;
     }
   }
@@ -121,11 +127,19 @@ bool FindNamed(const Named<Value> (&names)[count], const std::string& text, Valu
 Parse SetDither(const std::string&, const std::string& value, Arguments& arguments,
                 std::string& complaint) {
   using bwshade::DitherMethod;
-  constexpr Named<DitherMethod> kMethods[] = {{"none", DitherMethod::kNearest},
+  // none: the nearest entry, on grey tables the grey nearest the luma.
+  constexpr Named<DitherMethod> kMethods[] = {{"none", DitherMethod::kNearestLuma},
                                               {"fs", DitherMethod::kFloydSteinberg},
                                               {"atkinson", DitherMethod::kAtkinson},
-                                              {"bayer", DitherMethod::kBayer8}};
-  if (FindNamed(kMethods, value, arguments.form.method)) {
+                                              {"bayer", DitherMethod::kBayer8},
+                                              {"jarvis", DitherMethod::kJarvis},
+                                              {"stucki", DitherMethod::kStucki},
+                                              {"burkes", DitherMethod::kBurkes},
+                                              {"sierra", DitherMethod::kSierra},
+                                              {"sierra2", DitherMethod::kSierra2},
+                                              {"sierra-lite", DitherMethod::kSierraLite},
+                                              {"blue-noise", DitherMethod::kBlueNoise}};
+  if (FindNamed(kMethods, value, arguments.form.dither.method)) {
     arguments.form.ditherGiven = true;
     return Parse::kRun;
   }
@@ -210,6 +224,39 @@ Parse SetBackground(const std::string&, const std::string& value, Arguments& arg
   return Parse::kError;
 }
 
+// A plain decimal number (digits, at most one point) from 0.1 to 10.
+Parse SetGamma(const std::string&, const std::string& value, Arguments& arguments,
+               std::string& complaint) {
+  const bool plain = !value.empty() && value.size() <= 16 &&
+                     value.find_first_not_of("0123456789.") == std::string::npos &&
+                     value.find('.') == value.rfind('.') && value != ".";
+  const double gamma = plain ? std::strtod(value.c_str(), nullptr) : 0.0;
+  if (gamma >= 0.1 && gamma <= 10.0) {
+    arguments.form.dither.gamma = gamma;
+    return Parse::kRun;
+  }
+  complaint = Format(Message::kBadGamma, {value});
+  return Parse::kError;
+}
+
+Parse SetLinear(const std::string&, const std::string&, Arguments& arguments, std::string&) {
+  arguments.form.linearGiven = true;
+  arguments.form.dither.linear = true;
+  return Parse::kRun;
+}
+
+Parse SetPalette(const std::string& name, const std::string& value, Arguments& arguments,
+                 std::string& complaint) {
+  if (!arguments.form.palette.empty()) {
+    complaint = Format(Message::kRepeatedOption, {name});
+    return Parse::kError;
+  }
+  std::string why;
+  if (ReadPaletteSpec(value, arguments.form.palette, why)) return Parse::kRun;
+  complaint = Format(Message::kBadPalette, {value, why});
+  return Parse::kError;
+}
+
 template <bool OutputForm::*flag>
 Parse SetFormFlag(const std::string&, const std::string&, Arguments& arguments, std::string&) {
   arguments.form.*flag = true;
@@ -244,6 +291,9 @@ constexpr Option kOptions[] = {
     {'\0', "depth", kDepth, SetDepth},
     {'\0', "grey", kNone, SetFormFlag<&OutputForm::grey>},
     {'\0', "dither", kMethod, SetDither},
+    {'\0', "palette", kPalette, SetPalette},
+    {'\0', "gamma", kGamma, SetGamma},
+    {'\0', "linear", kNone, SetLinear},
     {'\0', "rotate", kRotation, SetRotation},
     {'\0', "fit", kFitSize, SetFit},
     {'\0', "crop", kNone, SetFormFlag<&OutputForm::cropGiven>},
@@ -369,20 +419,39 @@ Parse CheckFileCount(const Arguments& arguments, std::string& complaint) {
   return Parse::kRun;
 }
 
+bool WrittenThroughTable(int depth) { return depth == 2 || bwshade::HasColourTable(depth); }
+
+// With --palette and no --depth, the least depth that holds its colours; the depth asked for
+// must hold them.
+Parse SetPaletteDepth(OutputForm& form, std::string& complaint) {
+  if (form.palette.empty()) return Parse::kRun;
+  const int count = static_cast<int>(form.palette.size());
+  const int least = DepthHolding(count);
+  if (!form.depthGiven) form.depth = least;
+  if (WrittenThroughTable(form.depth) && form.depth >= least) return Parse::kRun;
+  complaint = Format(Message::kPaletteDepth, {std::to_string(count), std::to_string(least)});
+  return Parse::kError;
+}
+
 // The options that only mean something at some depths, and the one form no reader takes.
-Parse CheckForm(const OutputForm& form, std::string& complaint) {
+Parse CheckForm(OutputForm& form, std::string& complaint) {
   const bwshade::BmpSaveOptions& save = form.save;
   const bwshade::PictureFit fit = form.geometry.fit;
+  if (SetPaletteDepth(form, complaint) != Parse::kRun) return Parse::kError;
   if (form.cropGiven && fit != bwshade::PictureFit::kPad) {
     complaint = Format(Message::kOptionNeedsBox, {"--crop"});
   } else if (form.backgroundGiven && (fit != bwshade::PictureFit::kPad || form.cropGiven)) {
     complaint = Format(Message::kBackgroundNeedsPadding);
   } else if (form.filterGiven && fit == bwshade::PictureFit::kNone) {
     complaint = Format(Message::kFilterNeedsFit);
-  } else if (form.ditherGiven && !bwshade::HasColourTable(form.depth)) {
-    complaint = Format(Message::kOptionOnlyAtDepth, {"--dither", "1, 4 or 8"});
-  } else if (form.grey && !bwshade::HasColourTable(form.depth)) {
-    complaint = Format(Message::kOptionOnlyAtDepth, {"--grey", "1, 4 or 8"});
+  } else if (form.ditherGiven && !WrittenThroughTable(form.depth)) {
+    complaint = Format(Message::kOptionOnlyAtDepth, {"--dither", "1, 2, 4 or 8 or --palette"});
+  } else if (form.linearGiven && !WrittenThroughTable(form.depth)) {
+    complaint = Format(Message::kOptionOnlyAtDepth, {"--linear", "1, 2, 4 or 8 or --palette"});
+  } else if (form.grey && !form.palette.empty()) {
+    complaint = Format(Message::kOptionsExclude, {"--grey", "--palette"});
+  } else if (form.grey && !WrittenThroughTable(form.depth)) {
+    complaint = Format(Message::kOptionOnlyAtDepth, {"--grey", "1, 2, 4 or 8"});
   } else if (save.runLength && form.depth != 4 && form.depth != 8) {
     complaint = Format(Message::kOptionOnlyAtDepth, {"--rle", "4 or 8"});
   } else if (save.rgb555 && form.depth != 16) {

@@ -74,10 +74,17 @@ bwshade::PictureSteps StepsOf(const ConversionOptions& options) {
   if (options.maxPixels != 0) steps.load.maxPixels = options.maxPixels;
   steps.geometry = form.geometry;
   steps.shade = !form.noShade;
+  steps.dither = form.dither;
   steps.depth = form.depth;
   steps.table = form.grey ? bwshade::PictureTable::kGreyRamp : bwshade::PictureTable::kStandard;
-  steps.dither = form.method;
+  if (!form.palette.empty()) {
+    steps.table = bwshade::PictureTable::kCaller;
+    steps.palette = form.palette.data();
+    steps.paletteColours = static_cast<int>(form.palette.size());
+  }
   steps.save = form.save;
+  // A picture without alpha stays visible under the 124-byte header's alpha mask.
+  steps.opaqueWithoutAlpha = form.save.v5Header;
   // Without --keep-partial the rest would only be white filler for an output thrown away.
   steps.writeCutShort = options.keepPartial;
   return steps;

@@ -46,12 +46,24 @@ constexpr Entry kMessages[] = {
      "      --version               show the version and exit\n"
      "\n"
      "Output choices (by default the shaded picture at 24 bits, the input's size), applied in\n"
-     "this order: load, rotation, fit, shade, depth and dither, save:\n"
-     "      --depth N               write N bits per pixel: 1, 4, 8, 16, 24 or 32; at 1, 4\n"
-     "                              and 8 bits with the standard colour table\n"
+     "this order: load, rotation, fit, shade, tone, depth and dither, save:\n"
+     "      --depth N               write N bits per pixel: 1, 2, 4, 8, 16, 24 or 32; at 1, 4\n"
+     "                              and 8 bits with the standard colour table, at 2 bits\n"
+     "                              with the four greys 0, 85, 170 and 255\n"
      "      --grey                  at 1, 4 and 8 bits, an even grey ramp as the table\n"
-     "      --dither METHOD         at 1, 4 and 8 bits: none (nearest colour), fs\n"
-     "                              (Floyd-Steinberg, the default), atkinson or bayer (8 x 8)\n"
+     "      --palette SPEC          the table's colours, in the panel's order: a list\n"
+     "                              (000000,ffffff,ff0000) or a file of RRGGBB lines or a\n"
+     "                              GIMP palette; 2 to 256 colours, at the least depth of\n"
+     "                              1, 2, 4 and 8 that holds them unless --depth asks more\n"
+     "      --dither METHOD         into a table: none (nearest colour; on grey tables the\n"
+     "                              nearest grey to the luma), fs (Floyd-Steinberg, the\n"
+     "                              default), atkinson, jarvis, stucki, burkes, sierra,\n"
+     "                              sierra2, sierra-lite, bayer (8 x 8) or blue-noise; on\n"
+     "                              grey tables each pixel's luma is dithered\n"
+     "      --gamma G               brighten (G above 1) or darken each channel as\n"
+     "                              255 (v / 255)^(1 / G), G from 0.1 to 10, at every depth\n"
+     "      --linear                into a table: diffuse errors and choose colours in\n"
+     "                              linear light\n"
      "      --rotate DEGREES        turn the picture clockwise by 90, 180 or 270 degrees,\n"
      "                              before the fit\n"
      "      --fit N                 resample the picture so that its longer side is N pixels\n"
@@ -66,7 +78,10 @@ constexpr Entry kMessages[] = {
      "      --v5                    write the 124-byte V5 header\n"
      "      --rle                   at 4 and 8 bits, run-length coded rows (RLE4, RLE8)\n"
      "      --top-down              rows stored top row first (not with --rle)\n"
-     "      --555                   at 16 bits, plain 5-5-5 pixels instead of 5-6-5 bit fields\n"},
+     "      --555                   at 16 bits, plain 5-5-5 pixels instead of 5-6-5 bit fields\n"
+     "\n"
+     "Steps, in this order: load, --fit, the shade, --gamma, the depth with its table and\n"
+     "dithering, the save. At 32 bits with --v5 a picture without alpha is written opaque.\n"},
     {Message::kVersion, "bmp2bw %s\n"},
     {Message::kTryHelp, "Try 'bmp2bw --help' for more information.\n"},
     {Message::kUnknownOption, "bmp2bw: unknown option %s\n"},
@@ -75,11 +90,21 @@ constexpr Entry kMessages[] = {
     {Message::kBadJobCount, "bmp2bw: %s is not a number of jobs from 1 to %s\n"},
     {Message::kOptionNeedsPixelCount, "bmp2bw: option %s needs a number of pixels\n"},
     {Message::kBadPixelCount, "bmp2bw: %s is not a number of pixels from 1 to %s\n"},
-    {Message::kOptionNeedsDepth, "bmp2bw: option %s needs a depth: 1, 4, 8, 16, 24 or 32\n"},
-    {Message::kBadDepth, "bmp2bw: %s is not a depth: 1, 4, 8, 16, 24 or 32\n"},
+    {Message::kOptionNeedsDepth, "bmp2bw: option %s needs a depth: 1, 2, 4, 8, 16, 24 or 32\n"},
+    {Message::kBadDepth, "bmp2bw: %s is not a depth: 1, 2, 4, 8, 16, 24 or 32\n"},
     {Message::kOptionNeedsMethod,
-     "bmp2bw: option %s needs a method: none, fs, atkinson or bayer\n"},
-    {Message::kBadMethod, "bmp2bw: %s is not a dithering method: none, fs, atkinson or bayer\n"},
+     "bmp2bw: option %s needs a method: none, fs, atkinson, bayer, jarvis, stucki, burkes, "
+     "sierra, sierra2, sierra-lite or blue-noise\n"},
+    {Message::kBadMethod,
+     "bmp2bw: %s is not a dithering method: none, fs, atkinson, bayer, jarvis, stucki, burkes, "
+     "sierra, sierra2, sierra-lite or blue-noise\n"},
+    {Message::kOptionNeedsGamma, "bmp2bw: option %s needs a gamma from 0.1 to 10\n"},
+    {Message::kBadGamma, "bmp2bw: %s is not a gamma from 0.1 to 10\n"},
+    {Message::kOptionNeedsPalette,
+     "bmp2bw: option %s needs a palette: a list of colours RRGGBB,RRGGBB,... or a file\n"},
+    {Message::kBadPalette, "bmp2bw: --palette %s: %s\n"},
+    {Message::kPaletteDepth,
+     "bmp2bw: a palette of %s colours needs --depth %s or a larger one of 1, 2, 4 and 8\n"},
     {Message::kOptionNeedsFitSize,
      "bmp2bw: option %s needs a side length N or a box WxH in pixels\n"},
     {Message::kBadFitSize,
@@ -101,6 +126,7 @@ constexpr Entry kMessages[] = {
      "bmp2bw: %s: fitted picture of %s x %s pixels is larger than --max-pixels %s; nothing "
      "written\n"},
     {Message::kOptionOnlyAtDepth, "bmp2bw: option %s needs --depth %s\n"},
+    {Message::kOptionsExclude, "bmp2bw: options %s and %s cannot be combined\n"},
     {Message::kRunLengthTopDown,
      "bmp2bw: --rle and --top-down cannot be combined: run-length rows are read bottom-up only\n"},
     {Message::kRunLengthAppends,

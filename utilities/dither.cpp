@@ -19,13 +19,13 @@ bool HoldsTable(RasterImage& image) { return image.SetPaletteEntry(0, image.Pale
 
 }  // namespace
 
-bool Dither(RasterImage& image, DitherMethod method) {
+bool Dither(RasterImage& image, const DitherOptions& options) {
   if (!IsIndexedDepth(image.BitDepth()) || !HoldsTable(image)) return false;
   Pixel table[256];
   const int entries = image.PaletteSize();
   for (int index = 0; index < entries; ++index) table[index] = image.PaletteEntry(index);
   const int width = image.Width();
-  DitherRows ditherer(method, width, image.Height(), table, entries);
+  DitherRows ditherer(options, width, image.Height(), table, entries);
   const auto columnCount = static_cast<std::size_t>(width);
   const std::unique_ptr<Pixel*[]> columns(new (std::nothrow) Pixel*[columnCount]);
   const std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[columnCount]);
@@ -37,6 +37,10 @@ bool Dither(RasterImage& image, DitherMethod method) {
     ditherer.DitherColumnsRow(columns.get(), y, indices.get());
   }
   return true;
+}
+
+bool Dither(RasterImage& image, DitherMethod method) {
+  return Dither(image, DitherOptions{method});
 }
 
 }  // namespace bwshade

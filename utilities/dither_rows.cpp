@@ -1,8 +1,10 @@
 // Error diffusion keeps each pixel's error per channel in whole levels and spreads it in
 // fractions of the kernel's denominator; a pixel takes the sum it was given divided by the
-// denominator, rounded half away from zero. All of it is plain integer arithmetic, so every
-// target gives the same bytes. Every pixel's choice waits on the one before, so the loops are
-// compiled per table kind with the cheapest exact way to the nearest entry that the table allows.
+// denominator, rounded half away from zero. Ordered dithering compares whole-number products.
+// All of it is plain integer arithmetic, so every target gives the same bytes. Every pixel's
+// choice waits on the one before, so the loops are compiled per kernel and per way to the
+// nearest entry: the grey of a luma from a table, the standard 8-bit table's grid, the cube map
+// of any table, or a scan in linear light.
 #include "utilities/dither_rows.h"
 
 #include <algorithm>
@@ -14,6 +16,19 @@
 #include "bmp/size_arithmetic.h"
 #include "bmp/standard_palettes.h"
 #include "utilities/dither_choices.h"
+#include "utilities/tone_curves.h"
+
+// Each pixel's choice is on the path the next pixel waits for: the choices are inlined into the
+// loop of each kernel, however many loops the kernels and tables make.
+// The loop over a kernel's taps is unrolled, however many taps it has, so that each tap's place
+// and weight are constants.
+#if defined(__GNUC__)
+#define BWSHADE_ON_PATH inline __attribute__((always_inline))
+#define BWSHADE_EVERY_TAP _Pragma("GCC unroll 16")
+#else
+#define BWSHADE_ON_PATH inline
+#define BWSHADE_EVERY_TAP
+#endif
 
 namespace bwshade {
 namespace {
@@ -26,25 +41,56 @@ struct Tap {
   int weight;
 };
 
-constexpr Tap kFloydSteinbergTaps[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
-// Atkinson passes on only six eighths of the error, which keeps contrast in flat areas.
-constexpr Tap kAtkinsonTaps[] = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
-
 // The kernels as types, so that each one's loop is compiled with its taps and denominator.
 struct FloydSteinberg {
-  static constexpr const Tap (&kTaps)[4] = kFloydSteinbergTaps;
-  static constexpr int kDenominatorBits = 4;
+  static constexpr Tap kTaps[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+  static constexpr int kDenominator = 16;
   static constexpr bool kSerpentine = true;  // every other row right to left
 };
+// Atkinson passes on only six eighths of the error, which keeps contrast in flat areas.
 struct Atkinson {
-  static constexpr const Tap (&kTaps)[6] = kAtkinsonTaps;
-  static constexpr int kDenominatorBits = 3;
+  static constexpr Tap kTaps[] = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1},
+                                  {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
+  static constexpr int kDenominator = 8;
   static constexpr bool kSerpentine = false;
 };
-
-bool Diffuses(DitherMethod method) {
-  return method == DitherMethod::kFloydSteinberg || method == DitherMethod::kAtkinson;
-}
+struct Jarvis {
+  static constexpr Tap kTaps[] = {{1, 0, 7},  {2, 0, 5}, {-2, 1, 3}, {-1, 1, 5},
+                                  {0, 1, 7},  {1, 1, 5}, {2, 1, 3},  {-2, 2, 1},
+                                  {-1, 2, 3}, {0, 2, 5}, {1, 2, 3},  {2, 2, 1}};
+  static constexpr int kDenominator = 48;
+  static constexpr bool kSerpentine = true;
+};
+struct Stucki {
+  static constexpr Tap kTaps[] = {{1, 0, 8},  {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4},
+                                  {0, 1, 8},  {1, 1, 4}, {2, 1, 2},  {-2, 2, 1},
+                                  {-1, 2, 2}, {0, 2, 4}, {1, 2, 2},  {2, 2, 1}};
+  static constexpr int kDenominator = 42;
+  static constexpr bool kSerpentine = true;
+};
+struct Burkes {
+  static constexpr Tap kTaps[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4},
+                                  {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
+  static constexpr int kDenominator = 32;
+  static constexpr bool kSerpentine = true;
+};
+struct Sierra {
+  static constexpr Tap kTaps[] = {{1, 0, 5}, {2, 0, 3}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 5},
+                                  {1, 1, 4}, {2, 1, 2}, {-1, 2, 2}, {0, 2, 3},  {1, 2, 2}};
+  static constexpr int kDenominator = 32;
+  static constexpr bool kSerpentine = true;
+};
+struct Sierra2 {
+  static constexpr Tap kTaps[] = {{1, 0, 4}, {2, 0, 3}, {-2, 1, 1}, {-1, 1, 2},
+                                  {0, 1, 3}, {1, 1, 2}, {2, 1, 1}};
+  static constexpr int kDenominator = 16;
+  static constexpr bool kSerpentine = true;
+};
+struct SierraLite {
+  static constexpr Tap kTaps[] = {{1, 0, 2}, {-1, 1, 1}, {0, 1, 1}};
+  static constexpr int kDenominator = 4;
+  static constexpr bool kSerpentine = true;
+};
 
 // Columns beyond each edge that the taps may reach, and the rows a kernel reaches ahead plus its
 // own.
@@ -58,68 +104,39 @@ constexpr int kBayer8[64] = {
     3,  35, 11, 43, 1,  33, 9,  41, 51, 19, 59, 27, 49, 17, 57, 25,  //
     15, 47, 7,  39, 13, 45, 5,  37, 63, 31, 55, 23, 61, 29, 53, 21,
 };
-
-// numerator / denominator (denominator > 0), rounded half away from zero.
-inline int RoundedQuotient(int numerator, int denominator) {
-  const int magnitude = (std::abs(numerator) + denominator / 2) / denominator;
-  return numerator < 0 ? -magnitude : magnitude;
-}
+constexpr int kBlueNoiseSide = 64;
+constexpr std::uint16_t kBlueNoise[kBlueNoiseSide * kBlueNoiseSide] = {
+#include "utilities/blue_noise_matrix.inc"
+};
 
 // The bit shift below must floor negative values, as every target's compiler does.
 static_assert((-3 >> 1) == -2, "right shifts of negative values floor");
 
-// source + RoundedQuotient(shares, 2^kBits) as one floor division, which a right shift is: half
-// away from zero is floor((n + h) / d) for n >= 0 and floor((n + h - 1) / d) below, h = d / 2, and
-// source whole divisors added inside the floor come out whole. So the wait for the shares is an
-// add, the sign's add and the shift.
-template <int kBits>
-inline int SourcePlusShare(int source, int shares) {
-  constexpr int kHalf = 1 << (kBits - 1);
-  return (shares + (source << kBits) + kHalf - (shares < 0 ? 1 : 0)) >> kBits;
-}
+constexpr int BitsOf(int power) { return power > 1 ? 1 + BitsOf(power / 2) : 0; }
 
-std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
-
-int ChebyshevDistance(const Pixel& a, const Pixel& b) {
-  return std::max(
-      {std::abs(a.blue - b.blue), std::abs(a.green - b.green), std::abs(a.red - b.red)});
-}
-
-// The largest step from a table colour to its nearest different one, in the channel that differs
-// most: the spread of levels the pattern must cover to reach the neighbouring colours.
-int BayerAmplitude(const Pixel* table, int count) {
-  int amplitude = 0;
-  for (int i = 0; i < count; ++i) {
-    int nearest = 0;
-    for (int j = 0; j < count; ++j) {
-      const int distance = ChebyshevDistance(table[i], table[j]);
-      if (distance > 0 && (nearest == 0 || distance < nearest)) nearest = distance;
-    }
-    amplitude = std::max(amplitude, nearest);
+// source + shares / kDenominator, rounded half away from zero. For a power of two it is one
+// floor division, which a right shift is: half away from zero is floor((n + h) / d) for n >= 0
+// and floor((n + h - 1) / d) below, h = d / 2, and source whole divisors added inside the floor
+// come out whole. So the wait for the shares is an add, the sign's add and the shift.
+template <int kDenominator>
+BWSHADE_ON_PATH int SourcePlusShare(int source, int shares) {
+  if constexpr ((kDenominator & (kDenominator - 1)) == 0) {
+    constexpr int kBits = BitsOf(kDenominator);
+    constexpr int kHalf = kDenominator / 2;
+    return (shares + (source << kBits) + kHalf - (shares < 0 ? 1 : 0)) >> kBits;
+  } else {
+    const int magnitude = (std::abs(shares) + kDenominator / 2) / kDenominator;
+    return source + (shares < 0 ? -magnitude : magnitude);
   }
-  return amplitude;
-}
-
-// The offset of Bayer value b: (63 - 2b) / 128 of the amplitude, so the 64 offsets sit evenly
-// around 0 and a level k / 64 of the way between two colours takes the upper one at k positions.
-void FillBayerOffsets(int amplitude, int* offsets) {
-  for (int p = 0; p < 64; ++p) offsets[p] = RoundedQuotient((63 - 2 * kBayer8[p]) * amplitude, 128);
 }
 
 bool SameColour(const Pixel& a, const Pixel& b) {
   return a.blue == b.blue && a.green == b.green && a.red == b.red;
 }
 
-// The tables with a shortcut to their nearest entries.
-enum class TableKind { kBlackWhite, kSixteenGreys, kAllGreys, kStandardGrid, kAny };
-
-bool IsGreyRamp(const Pixel* table, int count, int step) {
-  if (count < 2 || (count - 1) * step != 255) return false;
-  for (int i = 0; i < count; ++i) {
-    const auto level = static_cast<std::uint8_t>(i * step);
-    if (!SameColour(table[i], Pixel{level, level, level, 0})) return false;
-  }
-  return true;
+bool IsGreyTable(const Pixel* table, int count) {
+  return std::all_of(table, table + count,
+                     [](const Pixel& p) { return p.blue == p.green && p.green == p.red; });
 }
 
 bool IsStandardEightBitTable(const Pixel* table, int count) {
@@ -128,12 +145,29 @@ bool IsStandardEightBitTable(const Pixel* table, int count) {
   return std::equal(table, table + count, standard, SameColour);
 }
 
-TableKind KindOf(const Pixel* table, int count) {
-  if (IsGreyRamp(table, count, 255)) return TableKind::kBlackWhite;
-  if (IsGreyRamp(table, count, 17)) return TableKind::kSixteenGreys;
-  if (IsGreyRamp(table, count, 1)) return TableKind::kAllGreys;
-  if (IsStandardEightBitTable(table, count)) return TableKind::kStandardGrid;
-  return TableKind::kAny;
+}  // namespace
+
+bool Diffuses(DitherMethod method) {
+  switch (method) {
+    case DitherMethod::kNearest:
+    case DitherMethod::kNearestLuma:
+    case DitherMethod::kBayer8:
+    case DitherMethod::kBlueNoise:
+      return false;
+    default:
+      return true;
+  }
+}
+
+namespace {
+
+bool IsOrdered(DitherMethod method) {
+  return method == DitherMethod::kBayer8 || method == DitherMethod::kBlueNoise;
+}
+
+// Rec. 601 luma in whole levels of the channels' own scale, rounded half up.
+int Luma(int blue, int green, int red) {
+  return (299 * red + 587 * green + 114 * blue + 500) / 1000;
 }
 
 // The entries that the colours of a cube of 8 levels a side take, found out on the cube's first
@@ -218,44 +252,116 @@ class CubeEntries {
 
 }  // namespace
 
-// The summed shares for each pixel and channel of the rows the kernel reaches, a ring of rows
-// taken in turn, each with margins for the taps beyond the edges; a row of wanted colours; and
-// what the choices of entries keep.
-struct DitherRows::Errors {
+// What a ditherer keeps: its table and how its entries are chosen, the tone curves, the summed
+// shares for each pixel and channel of the rows the kernel reaches (a ring of rows taken in
+// turn, each with margins for the taps beyond the edges), a row of wanted colours, and the maps
+// of each way to the entries.
+struct DitherRows::State {
+  DitherMethod method;
+  int width;
+  int height;
+  int entries;
+  Pixel table[256];
+  bool grey;      // a grey table: luma is dithered
+  bool linear;    // in light rather than code values
+  bool standard;  // the standard 8-bit table
+  bool toned;     // a gamma other than 1
+  std::uint8_t gammaOf[256];
+  std::uint16_t lightOf[256];  // the linear level of each code value; the code value itself
+  // Per entry: its grey (on grey tables) and its channels blue, green, red, in the working scale.
+  int levels[256][kChannels];
+  // On grey tables, by luma in the working scale: the nearest grey's entry, and the entries of
+  // the greys at or below and above it (the same one at the ends).
+  std::unique_ptr<std::uint8_t[]> nearestGrey;
+  std::unique_ptr<std::uint8_t[]> greyBelow;
+  std::unique_ptr<std::uint8_t[]> greyAbove;
+  // On grey tables, by a luma and its shares plus the top (0 to three times the top): the
+  // nearest grey's entry to the clamped level in the low byte, the clamped level less that grey
+  // above it.
+  std::unique_ptr<std::int32_t[]> greySteps;
   std::size_t rowLength = 0;
-  std::unique_ptr<std::int16_t[]> values;  // each within 255 times the denominator
+  // Each within the scale's top times the denominator: 16 bits hold code values' sums, light's
+  // need 32.
+  std::unique_ptr<std::int16_t[]> codeShares;
+  std::unique_ptr<std::int32_t[]> lightShares;
   std::unique_ptr<Pixel[]> wanted;
-  TableKind kind;
   CubeEntries cubeEntries;
   StandardGrid grid;
+  // The entry pair of the colours met last under ordered dithering on colour tables.
+  struct Pair {
+    std::uint32_t key = 0;  // the colour's bytes plus 1 << 24; 0 for none
+    std::uint8_t nearest = 0;
+    std::uint8_t other = 0;
+    std::int32_t along = 0;    // (c - n).(m - n), 0 when the colour stays n
+    std::int32_t squared = 1;  // |m - n|^2
+  };
+  static constexpr int kPairSlots = 4096;
+  std::unique_ptr<Pair[]> pairs;
+  // Per entry, in increasing order, the entries of other colours nearest it that may be its
+  // pair's second.
+  static constexpr int kNeighbours = 8;
+  // The first entry of each colour, in increasing order, where a table has few colours.
+  static constexpr int kFewColours = 8;
+  std::uint8_t distinct[kFewColours];
+  int distinctCount = 0;
+  std::uint8_t neighbours[256][kNeighbours];
+  int neighbourCount[256];
 
-  Errors(int width, TableKind kind) : kind(kind) {
-    std::size_t total = 0;
-    const auto columns = static_cast<std::size_t>(width) + 2 * kMargin;
-    if (!MultiplySizes(columns, kChannels, rowLength) ||
-        !MultiplySizes(rowLength, kHeldRows, total)) {
-      return;
+  int Top() const { return linear ? kLinearTop : 255; }
+
+  // The pixel's channels in the working scale: blue, green, red, or its luma on grey tables.
+  template <int kCount, bool kLight>
+  BWSHADE_ON_PATH void SourceIn(const Pixel& pixel, int* channels) const {
+    const int blue = kLight ? lightOf[pixel.blue] : pixel.blue;
+    const int green = kLight ? lightOf[pixel.green] : pixel.green;
+    const int red = kLight ? lightOf[pixel.red] : pixel.red;
+    if constexpr (kCount == 1) {
+      channels[0] = Luma(blue, green, red);
+    } else {
+      channels[0] = blue;
+      channels[1] = green;
+      channels[2] = red;
     }
-    values.reset(new (std::nothrow) std::int16_t[total]());
-    wanted.reset(new (std::nothrow) Pixel[static_cast<std::size_t>(width)]);
   }
 
-  bool Held() const { return values != nullptr && wanted != nullptr; }
-
-  // The errors of column 0 of the fileRow-th row; the margins lie before and after.
-  std::int16_t* Row(int fileRow) {
-    return RowAt(values.get(), rowLength, fileRow % kHeldRows) + kMargin * kChannels;
+  template <int kCount>
+  void Source(const Pixel& pixel, int* channels) const {
+    if (linear) return SourceIn<kCount, true>(pixel, channels);
+    SourceIn<kCount, false>(pixel, channels);
   }
+
+  template <typename Share>
+  Share* Shares() {
+    if constexpr (sizeof(Share) == sizeof(std::int16_t)) {
+      return codeShares.get();
+    } else {
+      return lightShares.get();
+    }
+  }
+  template <typename Share>
+  Share* Row(int fileRow, int channels) {
+    return RowAt(Shares<Share>(), rowLength, fileRow % kHeldRows) + kMargin * channels;
+  }
+  template <typename Share>
   void Clear(int fileRow) {
-    std::int16_t* start = RowAt(values.get(), rowLength, fileRow % kHeldRows);
-    std::fill(start, start + rowLength, std::int16_t{0});
+    Share* start = RowAt(Shares<Share>(), rowLength, fileRow % kHeldRows);
+    std::fill(start, start + rowLength, Share{0});
   }
+
+  bool Prepare(const DitherOptions& options);
+  void MapGreys();
+  int NearestInLight(const int* channels) const;
+  void FindNeighbours();
+  const Pair& PairOf(const Pixel& colour);
 };
 
 namespace {
 
-// The ways to the nearest entry of a wanted colour (channels blue, green, red, each 0 to 255):
-// Choose returns the entry and puts its channels in chosen.
+// The ways to the nearest entry of a colour whose pixel and shares sum to sums (kCount channels
+// in the working scale, each from minus the scale's top to twice it): Choose clamps them to the
+// scale, returns the nearest entry of that wanted colour and puts wanted less the entry in
+// error. The colour tables' Pick takes the wanted colour and puts the entry's channels in
+// chosen.
 
 Pixel ColourOf(const int* channels) {
   return Pixel{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
@@ -280,46 +386,112 @@ struct ClampedLevels {
 };
 constexpr ClampedLevels kClampedLevels;
 
-// The standard 8-bit table is an 8 x 8 x 4 grid but for twenty fixed colours that replace some of
-// its entries. The grid's entry is taken at once and confirmed off the path the next pixel waits
-// on: it is the table's answer where no fixed colour ever wins over it, or where it kept its grid
-// colour and the cube map knows the whole cube to take it.
-struct StandardGridChoice {
-  NearestColourSearch& search;
-  const Pixel* table;
-  DitherRows::Errors& held;
-
+// Code values: clamped through the table.
+struct CodeValues {
+  using Share = std::int16_t;
+  static constexpr bool kLight = false;
   static int Clamped(int level) { return kClampedLevels.Of(level); }
+};
+// Light: clamped to its scale.
+struct LightValues {
+  using Share = std::int32_t;
+  static constexpr bool kLight = true;
+  static int Clamped(int level) { return std::clamp(level, 0, kLinearTop); }
+};
 
-  int Choose(const int* wanted, int* chosen) const {
-    int index = 0;
-    for (int c = 0; c < kChannels; ++c) {
-      chosen[c] = held.grid.levels[c][wanted[c]];
-      index += held.grid.indexParts[c][wanted[c]];
-    }
-    const Pixel colour = ColourOf(wanted);
-    if (held.grid.answersItsBox[index] ||
-        (held.grid.keepsGridColour[index] && held.cubeEntries.AllTake(search, colour, index))) {
-      return index;
-    }
-    index = held.cubeEntries.Find(search, table, colour);
-    ChannelsOf(table[index], chosen);
+// Grey tables: clamping, the nearest grey and the error in one load.
+template <typename Values>
+struct GreyChoice : Values {
+  static constexpr int kCount = 1;
+  const DitherRows::State& state;
+  BWSHADE_ON_PATH int Choose(const int* sums, int* error) const {
+    const std::int32_t step = state.greySteps[sums[0] + state.Top()];
+    error[0] = step >> 8;
+    return step & 0xFF;
+  }
+};
+
+// Colour tables: the clamped channels, then Pick.
+template <typename Picker>
+struct ColourChoice : Picker {
+  static constexpr int kCount = kChannels;
+  BWSHADE_ON_PATH int Choose(const int* sums, int* error) const {
+    int wanted[kChannels];
+    for (int c = 0; c < kChannels; ++c) wanted[c] = Picker::Clamped(sums[c]);
+    int chosen[kChannels];
+    const int index = this->Pick(wanted, chosen);
+    for (int c = 0; c < kChannels; ++c) error[c] = wanted[c] - chosen[c];
     return index;
   }
 };
 
-// Any table: through the cube map.
-struct AnyTableChoice {
-  NearestColourSearch& search;
-  const Pixel* table;
-  DitherRows::Errors& held;
-
-  static int Clamped(int level) { return kClampedLevels.Of(level); }
-
-  int Choose(const int* wanted, int* chosen) const {
-    const int index = held.cubeEntries.Find(search, table, ColourOf(wanted));
-    ChannelsOf(table[index], chosen);
+// Colour tables in light: the plain scan.
+struct LightPicker : LightValues {
+  const DitherRows::State& state;
+  BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
+    const int index = state.NearestInLight(wanted);
+    std::copy(state.levels[index], state.levels[index] + kChannels, chosen);
     return index;
+  }
+};
+
+// The standard 8-bit table is an 8 x 8 x 4 grid but for twenty fixed colours that replace some of
+// its entries. The grid's entry is taken at once and confirmed off the path the next pixel waits
+// on: it is the table's answer where no fixed colour ever wins over it, or where it kept its grid
+// colour and the cube map knows the whole cube to take it.
+struct StandardGridPicker : CodeValues {
+  NearestColourSearch& search;
+  DitherRows::State& state;
+
+  BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
+    const StandardGrid& grid = state.grid;
+    int index = 0;
+    for (int c = 0; c < kChannels; ++c) {
+      chosen[c] = grid.levels[c][wanted[c]];
+      index += grid.indexParts[c][wanted[c]];
+    }
+    const Pixel colour = ColourOf(wanted);
+    if (grid.answersItsBox[index] ||
+        (grid.keepsGridColour[index] && state.cubeEntries.AllTake(search, colour, index))) {
+      return index;
+    }
+    index = state.cubeEntries.Find(search, state.table, colour);
+    ChannelsOf(state.table[index], chosen);
+    return index;
+  }
+};
+
+// Any colour table: through the cube map.
+struct AnyTablePicker : CodeValues {
+  NearestColourSearch& search;
+  DitherRows::State& state;
+
+  BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
+    const int index = state.cubeEntries.Find(search, state.table, ColourOf(wanted));
+    ChannelsOf(state.table[index], chosen);
+    return index;
+  }
+};
+
+// Tables of up to eight colours (a panel's): each distinct colour's squared distance, the first
+// least taken, which is the plain scan's answer without its wait on memory.
+struct FewColoursPicker : CodeValues {
+  const DitherRows::State& state;
+
+  BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
+    int best = state.distinct[0];
+    int bestDistance = INT32_MAX;
+    for (int k = 0; k < state.distinctCount; ++k) {
+      const int* entry = state.levels[state.distinct[k]];
+      int distance = 0;
+      for (int c = 0; c < kChannels; ++c)
+        distance += (wanted[c] - entry[c]) * (wanted[c] - entry[c]);
+      const bool nearer = distance < bestDistance;
+      best = nearer ? state.distinct[k] : best;
+      bestDistance = nearer ? distance : bestDistance;
+    }
+    std::copy(state.levels[best], state.levels[best] + kChannels, chosen);
+    return best;
   }
 };
 
@@ -337,70 +509,361 @@ struct ColumnsRow {
 // One row of error diffusion in the direction kStep. The shares of the row itself stay in locals,
 // so that each pixel's choice waits on no memory; those for later rows are added where they go.
 template <typename Kernel, int kStep, typename Choice, typename Row>
-void DiffuseRowTowards(const Choice& choice, DitherRows::Errors& held, int width, int fileRow,
-                       Row row, std::uint8_t* indices) {
-  std::int16_t* ahead[kHeldRows];
-  for (int r = 0; r < kHeldRows; ++r) ahead[r] = held.Row(fileRow + r);
-  int inRow[kMargin + 1][kChannels] = {};
+void DiffuseRowTowards(const Choice& choice, DitherRows::State& state, int fileRow, Row row,
+                       std::uint8_t* indices) {
+  constexpr int kCount = Choice::kCount;
+  using Share = typename Choice::Share;
+  const int width = state.width;
+  Share* ahead[kHeldRows];
+  for (int r = 0; r < kHeldRows; ++r) ahead[r] = state.Row<Share>(fileRow + r, kCount);
+  int inRow[kMargin + 1][kCount] = {};
   int x = kStep == 1 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += kStep) {
-    const std::int16_t* given = ahead[0] + std::ptrdiff_t{x} * kChannels;
-    int source[kChannels];
-    ChannelsOf(row[x], source);
-    // The wanted colour is clamped to the channel range, so every error stays within 255 levels
-    // and every sum of shares within 255 times the denominator.
-    int wanted[kChannels];
-    for (int c = 0; c < kChannels; ++c) {
-      wanted[c] = Choice::Clamped(
-          SourcePlusShare<Kernel::kDenominatorBits>(source[c], given[c] + inRow[0][c]));
+    const Share* given = ahead[0] + std::ptrdiff_t{x} * kCount;
+    int source[kCount];
+    state.SourceIn<kCount, Choice::kLight>(row[x], source);
+    // The wanted colour is clamped to the channel range, so every error stays within the scale
+    // and every sum of shares within the scale times the denominator.
+    int sums[kCount];
+    for (int c = 0; c < kCount; ++c) {
+      sums[c] = SourcePlusShare<Kernel::kDenominator>(source[c], given[c] + inRow[0][c]);
     }
-    int chosen[kChannels];
-    indices[x] = static_cast<std::uint8_t>(choice.Choose(wanted, chosen));
-    int error[kChannels];
-    for (int c = 0; c < kChannels; ++c) error[c] = wanted[c] - chosen[c];
+    int error[kCount];
+    indices[x] = static_cast<std::uint8_t>(choice.Choose(sums, error));
     for (int k = 0; k < kMargin; ++k) {
-      for (int c = 0; c < kChannels; ++c) inRow[k][c] = inRow[k + 1][c];
+      for (int c = 0; c < kCount; ++c) inRow[k][c] = inRow[k + 1][c];
     }
-    for (int c = 0; c < kChannels; ++c) inRow[kMargin][c] = 0;
+    for (int c = 0; c < kCount; ++c) inRow[kMargin][c] = 0;
+    BWSHADE_EVERY_TAP
     for (const Tap& tap : Kernel::kTaps) {
       if (tap.rowsAhead == 0) {
-        for (int c = 0; c < kChannels; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
+        for (int c = 0; c < kCount; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
       } else {
-        std::int16_t* shares =
-            ahead[tap.rowsAhead] + std::ptrdiff_t{x + kStep * tap.dx} * kChannels;
-        for (int c = 0; c < kChannels; ++c) {
-          shares[c] = static_cast<std::int16_t>(shares[c] + tap.weight * error[c]);
+        Share* shares = ahead[tap.rowsAhead] + std::ptrdiff_t{x + kStep * tap.dx} * kCount;
+        for (int c = 0; c < kCount; ++c) {
+          shares[c] = static_cast<Share>(shares[c] + tap.weight * error[c]);
         }
       }
     }
   }
-  held.Clear(fileRow);
+  state.Clear<Share>(fileRow);
 }
 
 template <typename Kernel, typename Choice, typename Row>
-void DiffuseRow(const Choice& choice, const Pixel* table, DitherRows::Errors& held, int width,
-                int fileRow, Row row, std::uint8_t* indices) {
+void DiffuseRow(const Choice& choice, DitherRows::State& state, int fileRow, Row row,
+                std::uint8_t* indices) {
   if (Kernel::kSerpentine && fileRow % 2 == 1) {
-    DiffuseRowTowards<Kernel, -1>(choice, held, width, fileRow, row, indices);
+    DiffuseRowTowards<Kernel, -1>(choice, state, fileRow, row, indices);
   } else {
-    DiffuseRowTowards<Kernel, 1>(choice, held, width, fileRow, row, indices);
+    DiffuseRowTowards<Kernel, 1>(choice, state, fileRow, row, indices);
   }
-  for (int x = 0; x < width; ++x) row[x] = table[indices[x]];
+}
+
+template <typename Kernel, typename Row>
+void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8_t* indices) {
+  if (state.grey) {
+    if (state.linear) {
+      return DiffuseRow<Kernel>(GreyChoice<LightValues>{{}, state}, state, fileRow, row, indices);
+    }
+    return DiffuseRow<Kernel>(GreyChoice<CodeValues>{{}, state}, state, fileRow, row, indices);
+  }
+  if (state.linear) {
+    return DiffuseRow<Kernel>(ColourChoice<LightPicker>{{{}, state}}, state, fileRow, row, indices);
+  }
+  NearestColourSearch& search = NearestColourSearch::ForTable(state.table, state.entries);
+  if (state.standard) {
+    return DiffuseRow<Kernel>(ColourChoice<StandardGridPicker>{{{}, search, state}}, state, fileRow,
+                              row, indices);
+  }
+  if (state.distinctCount <= DitherRows::State::kFewColours) {
+    return DiffuseRow<Kernel>(ColourChoice<FewColoursPicker>{{{}, state}}, state, fileRow, row,
+                              indices);
+  }
+  DiffuseRow<Kernel>(ColourChoice<AnyTablePicker>{{{}, search, state}}, state, fileRow, row,
+                     indices);
+}
+
+template <typename Row>
+void DiffusedRow(DitherRows::State& state, int fileRow, Row row, std::uint8_t* indices) {
+  switch (state.method) {
+    case DitherMethod::kAtkinson:
+      return DiffuseWithTable<Atkinson>(state, fileRow, row, indices);
+    case DitherMethod::kJarvis:
+      return DiffuseWithTable<Jarvis>(state, fileRow, row, indices);
+    case DitherMethod::kStucki:
+      return DiffuseWithTable<Stucki>(state, fileRow, row, indices);
+    case DitherMethod::kBurkes:
+      return DiffuseWithTable<Burkes>(state, fileRow, row, indices);
+    case DitherMethod::kSierra:
+      return DiffuseWithTable<Sierra>(state, fileRow, row, indices);
+    case DitherMethod::kSierra2:
+      return DiffuseWithTable<Sierra2>(state, fileRow, row, indices);
+    case DitherMethod::kSierraLite:
+      return DiffuseWithTable<SierraLite>(state, fileRow, row, indices);
+    default:
+      return DiffuseWithTable<FloydSteinberg>(state, fileRow, row, indices);
+  }
+}
+
+// The threshold rank of pixel (x, y) and the matrix's count of ranks.
+struct Threshold {
+  int rank;
+  int count;
+};
+Threshold ThresholdAt(DitherMethod method, int x, int y) {
+  if (method == DitherMethod::kBayer8) return {kBayer8[(y % 8) * 8 + x % 8], 64};
+  return {kBlueNoise[(y % kBlueNoiseSide) * kBlueNoiseSide + x % kBlueNoiseSide],
+          kBlueNoiseSide * kBlueNoiseSide};
+}
+
+// Whether the rank takes the second of two entries at along / squared of the way to it.
+bool TakesSecond(Threshold threshold, std::int64_t along, std::int64_t squared) {
+  return (2 * threshold.rank + 1) * squared < 2 * std::int64_t{threshold.count} * along;
+}
+
+template <typename Row>
+void OrderedRow(DitherRows::State& state, int y, Row row, std::uint8_t* indices) {
+  for (int x = 0; x < state.width; ++x) {
+    const Threshold threshold = ThresholdAt(state.method, x, y);
+    if (state.grey) {
+      int luma = 0;
+      state.Source<1>(row[x], &luma);
+      const int below = state.greyBelow[static_cast<std::size_t>(luma)];
+      const int above = state.greyAbove[static_cast<std::size_t>(luma)];
+      const int low = state.levels[below][0];
+      indices[x] = static_cast<std::uint8_t>(
+          TakesSecond(threshold, luma - low, state.levels[above][0] - low) ? above : below);
+    } else {
+      const DitherRows::State::Pair& pair = state.PairOf(row[x]);
+      indices[x] = TakesSecond(threshold, pair.along, pair.squared) ? pair.other : pair.nearest;
+    }
+  }
+}
+
+template <typename Row>
+void NearestRow(DitherRows::State& state, Row row, std::uint8_t* indices) {
+  const bool byLuma = state.grey && state.method == DitherMethod::kNearestLuma;
+  if (byLuma || state.linear) {
+    for (int x = 0; x < state.width; ++x) {
+      int channels[kChannels];
+      if (byLuma) {
+        state.Source<1>(row[x], channels);
+        indices[x] = state.nearestGrey[static_cast<std::size_t>(channels[0])];
+      } else {
+        state.Source<kChannels>(row[x], channels);
+        indices[x] = static_cast<std::uint8_t>(state.NearestInLight(channels));
+      }
+    }
+    return;
+  }
+  // The row's colours go through the search in one call.
+  Pixel* wanted = state.wanted.get();
+  for (int x = 0; x < state.width; ++x) wanted[x] = row[x];
+  NearestColourSearch::ForTable(state.table, state.entries).FindEach(wanted, state.width, indices);
 }
 
 }  // namespace
 
-DitherRows::DitherRows(DitherMethod method, int width, int height, const Pixel* table, int count)
-    : method(method), width(width), height(height), entries(std::clamp(count, 1, 256)) {
-  std::copy(table, table + entries, this->table);
-  FillBayerOffsets(method == DitherMethod::kBayer8 ? BayerAmplitude(table, entries) : 0,
-                   bayerOffsets);
-  errors.reset(new (std::nothrow) Errors(width, KindOf(table, entries)));
+bool DitherRows::State::Prepare(const DitherOptions& options) {
+  if (!(options.gamma >= 0.1 && options.gamma <= 10.0)) return false;
+  grey = IsGreyTable(table, entries);
+  linear = options.linear;
+  standard = IsStandardEightBitTable(table, entries);
+  toned = options.gamma != 1.0;
+  if (toned) FillGammaTable(options.gamma, gammaOf);
+  if (linear) {
+    FillLinearTable(lightOf);
+  } else {
+    for (int v = 0; v < 256; ++v) lightOf[v] = static_cast<std::uint16_t>(v);
+  }
+  for (int i = 0; i < entries; ++i) {
+    Source<kChannels>(table[i], levels[i]);
+  }
+  for (int i = 0; i < entries && distinctCount <= kFewColours; ++i) {
+    bool repeated = false;
+    for (int k = 0; k < distinctCount && k < kFewColours; ++k) {
+      repeated = repeated || std::equal(levels[i], levels[i] + kChannels, levels[distinct[k]]);
+    }
+    if (repeated) continue;
+    if (distinctCount < kFewColours) distinct[distinctCount] = static_cast<std::uint8_t>(i);
+    ++distinctCount;
+  }
+  std::size_t total = 0;
+  const auto columns = static_cast<std::size_t>(width) + 2 * kMargin;
+  if (!MultiplySizes(columns, kChannels, rowLength) ||
+      !MultiplySizes(rowLength, kHeldRows, total)) {
+    return false;
+  }
+  if (linear) {
+    lightShares.reset(new (std::nothrow) std::int32_t[total]());
+  } else {
+    codeShares.reset(new (std::nothrow) std::int16_t[total]());
+  }
+  wanted.reset(new (std::nothrow) Pixel[static_cast<std::size_t>(width)]);
+  const auto scale = static_cast<std::size_t>(Top()) + 1;
+  if (grey) {
+    nearestGrey.reset(new (std::nothrow) std::uint8_t[scale]);
+    greyBelow.reset(new (std::nothrow) std::uint8_t[scale]);
+    greyAbove.reset(new (std::nothrow) std::uint8_t[scale]);
+    greySteps.reset(new (std::nothrow) std::int32_t[3 * scale - 2]);
+    if (nearestGrey == nullptr || greyBelow == nullptr || greyAbove == nullptr ||
+        greySteps == nullptr) {
+      return false;
+    }
+    MapGreys();
+  }
+  if (IsOrdered(method) && !grey) {
+    pairs.reset(new (std::nothrow) Pair[kPairSlots]);
+    if (pairs == nullptr) return false;
+    FindNeighbours();
+  }
+  return (codeShares != nullptr || lightShares != nullptr) && wanted != nullptr;
 }
+
+// For each luma v: the nearest grey (the lowest index among equals), the highest grey at or
+// below v and the lowest above it (the lowest index of each), the table's ends beyond them.
+void DitherRows::State::MapGreys() {
+  int lowest = 0;
+  int highest = 0;
+  for (int i = 1; i < entries; ++i) {
+    if (levels[i][0] < levels[lowest][0]) lowest = i;
+    if (levels[i][0] > levels[highest][0]) highest = i;
+  }
+  for (int v = 0; v <= Top(); ++v) {
+    int nearest = 0;
+    int below = lowest;
+    int above = highest;
+    for (int i = 0; i < entries; ++i) {
+      const int level = levels[i][0];
+      if (std::abs(level - v) < std::abs(levels[nearest][0] - v)) nearest = i;
+      if (level <= v && level > levels[below][0]) below = i;
+      if (level > v && level < levels[above][0]) above = i;
+    }
+    if (levels[below][0] > v) below = lowest;
+    if (levels[above][0] <= v) above = below;
+    const auto at = static_cast<std::size_t>(v);
+    nearestGrey[at] = static_cast<std::uint8_t>(nearest);
+    greyBelow[at] = static_cast<std::uint8_t>(below);
+    greyAbove[at] = static_cast<std::uint8_t>(above);
+  }
+  for (int sum = -Top(); sum <= 2 * Top(); ++sum) {
+    const int level = std::clamp(sum, 0, Top());
+    const int nearest = nearestGrey[static_cast<std::size_t>(level)];
+    greySteps[static_cast<std::size_t>(sum + Top())] = (level - levels[nearest][0]) * 256 + nearest;
+  }
+}
+
+// The nearest entry in the working scale by squared distance, the lowest index among equals.
+int DitherRows::State::NearestInLight(const int* channels) const {
+  int best = 0;
+  std::int64_t bestDistance = -1;
+  for (int i = 0; i < entries; ++i) {
+    std::int64_t distance = 0;
+    for (int c = 0; c < kChannels; ++c) {
+      const std::int64_t d = channels[c] - levels[i][c];
+      distance += d * d;
+    }
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// For each entry, the kNeighbours colours nearest it by squared distance in the working scale,
+// each as its lowest entry (the one nearest colours take), the lower index among equally near
+// ones, kept in increasing index order.
+void DitherRows::State::FindNeighbours() {
+  bool repeated[256] = {};
+  for (int i = 0; i < entries; ++i) {
+    for (int j = 0; j < i && !repeated[i]; ++j) {
+      repeated[i] = std::equal(levels[i], levels[i] + kChannels, levels[j]);
+    }
+  }
+  for (int n = 0; n < entries; ++n) {
+    std::int64_t distance[256];
+    bool taken[256] = {};
+    for (int i = 0; i < entries; ++i) {
+      distance[i] = 0;
+      for (int c = 0; c < kChannels; ++c) {
+        const std::int64_t d = levels[i][c] - levels[n][c];
+        distance[i] += d * d;
+      }
+    }
+    int count = 0;
+    for (; count < kNeighbours; ++count) {
+      int best = -1;
+      for (int i = 0; i < entries; ++i) {
+        if (distance[i] > 0 && !repeated[i] && !taken[i] &&
+            (best < 0 || distance[i] < distance[best])) {
+          best = i;
+        }
+      }
+      if (best < 0) break;
+      taken[best] = true;
+    }
+    neighbourCount[n] = 0;
+    for (int i = 0; i < entries; ++i) {
+      if (taken[i]) neighbours[n][neighbourCount[n]++] = static_cast<std::uint8_t>(i);
+    }
+  }
+}
+
+// The nearest entry n and, of its neighbours ahead of it (along > 0), the one m whose segment
+// from n passes nearest the colour: most along^2 / |m - n|^2, compared in doubles, which round
+// each step exactly alike everywhere; the lowest index among equals.
+const DitherRows::State::Pair& DitherRows::State::PairOf(const Pixel& colour) {
+  std::uint32_t key =
+      1u << 24 | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+  Pair& pair = pairs[(key * 2654435761u) >> 20];
+  if (pair.key == key) return pair;
+  int channels[kChannels];
+  Source<kChannels>(colour, channels);
+  const int nearest = linear ? NearestInLight(channels)
+                             : NearestColourSearch::ForTable(table, entries).Find(colour);
+  pair = Pair{key, static_cast<std::uint8_t>(nearest), static_cast<std::uint8_t>(nearest), 0, 1};
+  double best = 0.0;
+  for (int k = 0; k < neighbourCount[nearest]; ++k) {
+    const int i = neighbours[nearest][k];
+    std::int64_t along = 0;
+    std::int64_t squared = 0;
+    for (int c = 0; c < kChannels; ++c) {
+      const std::int64_t step = levels[i][c] - levels[nearest][c];
+      along += (channels[c] - levels[nearest][c]) * step;
+      squared += step * step;
+    }
+    if (along <= 0) continue;
+    const double closeness =
+        static_cast<double>(along) * static_cast<double>(along) / static_cast<double>(squared);
+    if (closeness > best) {
+      best = closeness;
+      pair.other = static_cast<std::uint8_t>(i);
+      pair.along = static_cast<std::int32_t>(along);
+      pair.squared = static_cast<std::int32_t>(squared);
+    }
+  }
+  return pair;
+}
+
+DitherRows::DitherRows(const DitherOptions& options, int width, int height, const Pixel* table,
+                       int count)
+    : state(new (std::nothrow) State) {
+  if (state == nullptr) return;
+  state->method = options.method;
+  state->width = width;
+  state->height = height;
+  state->entries = std::clamp(count, 1, 256);
+  std::copy(table, table + state->entries, state->table);
+  if (!state->Prepare(options)) state.reset();
+}
+
+DitherRows::DitherRows(DitherMethod method, int width, int height, const Pixel* table, int count)
+    : DitherRows(DitherOptions{method}, width, height, table, count) {}
 
 DitherRows::~DitherRows() = default;
 
-bool DitherRows::IsReady() const { return errors != nullptr && errors->Held(); }
+bool DitherRows::IsReady() const { return state != nullptr; }
 
 void DitherRows::DitherRow(Pixel* row, int y, std::uint8_t* indices) {
   DitherAnyRow(ContiguousRow{row}, y, indices);
@@ -412,48 +875,22 @@ void DitherRows::DitherColumnsRow(Pixel* const* columns, int y, std::uint8_t* in
 
 template <typename Row>
 void DitherRows::DitherAnyRow(Row row, int y, std::uint8_t* indices) {
-  if (Diffuses(method)) return DiffusedRow(row, height - 1 - y, indices);
-  // kNearest has offsets of 0; the row's wanted colours go through the search in one call.
-  Pixel* wanted = errors->wanted.get();
-  const int* offsets = bayerOffsets + (y % 8) * 8;
-  for (int x = 0; x < width; ++x) {
-    const int offset = offsets[x % 8];
-    const Pixel& source = row[x];
-    wanted[x] = Pixel{Level(source.blue + offset), Level(source.green + offset),
-                      Level(source.red + offset), 0};
+  State& held = *state;
+  if (held.toned) {
+    for (int x = 0; x < held.width; ++x) {
+      Pixel& pixel = row[x];
+      pixel = Pixel{held.gammaOf[pixel.blue], held.gammaOf[pixel.green], held.gammaOf[pixel.red],
+                    pixel.alpha};
+    }
   }
-  NearestColourSearch::ForTable(table, entries).FindEach(wanted, width, indices);
-  for (int x = 0; x < width; ++x) row[x] = table[indices[x]];
-}
-
-template <typename Row>
-void DitherRows::DiffusedRow(Row row, int fileRow, std::uint8_t* indices) {
-  if (method == DitherMethod::kAtkinson) {
-    return DiffuseWithTable<Atkinson>(row, fileRow, indices);
+  if (Diffuses(held.method)) {
+    DiffusedRow(held, held.height - 1 - y, row, indices);
+  } else if (IsOrdered(held.method)) {
+    OrderedRow(held, y, row, indices);
+  } else {
+    NearestRow(held, row, indices);
   }
-  DiffuseWithTable<FloydSteinberg>(row, fileRow, indices);
-}
-
-template <typename Kernel, typename Row>
-void DitherRows::DiffuseWithTable(Row row, int fileRow, std::uint8_t* indices) {
-  Errors& held = *errors;
-  switch (held.kind) {
-    case TableKind::kBlackWhite:
-      return DiffuseRow<Kernel>(BlackWhiteChoice{}, table, held, width, fileRow, row, indices);
-    case TableKind::kSixteenGreys:
-      return DiffuseRow<Kernel>(GreyRampChoice<17>{}, table, held, width, fileRow, row, indices);
-    case TableKind::kAllGreys:
-      return DiffuseRow<Kernel>(GreyRampChoice<1>{}, table, held, width, fileRow, row, indices);
-    default:
-      break;
-  }
-  NearestColourSearch& search = NearestColourSearch::ForTable(table, entries);
-  if (held.kind == TableKind::kStandardGrid) {
-    return DiffuseRow<Kernel>(StandardGridChoice{search, table, held}, table, held, width, fileRow,
-                              row, indices);
-  }
-  DiffuseRow<Kernel>(AnyTableChoice{search, table, held}, table, held, width, fileRow, row,
-                     indices);
+  for (int x = 0; x < held.width; ++x) row[x] = held.table[indices[x]];
 }
 
 }  // namespace bwshade

@@ -60,12 +60,13 @@ class BmpRowReader {
 // options.topDown), width pixels each. Any width and height a BMP file can hold (the file within
 // 4 GiB), in memory of a few rows; the bytes are those a save of the same picture writes.
 // Every call fails, and Finish with it, when the arguments are not a picture (sides below 1, a
-// depth other than 1, 4, 8, 16, 24 or 32, an indexed depth without palette) or the output could
+// depth other than 1, 2, 4, 8, 16, 24 or 32, an indexed depth without palette) or the output could
 // not be had; rows given as nullptr with a count fail.
 class BmpRowWriter {
  public:
-  // depth 1, 4 or 8 takes the table of palette (at least 2^depth entries, copied; nearest colours
-  // as NearestPaletteIndex); 16, 24 and 32 take none (nullptr).
+  // depth 1, 2, 4 or 8 takes the table of palette (at least 2^depth entries, copied; nearest
+  // colours as NearestPaletteIndex); 16, 24 and 32 take none (nullptr). Depth 2 writes the
+  // four-colour rows that the loads read into a 4-bit image.
   // To a path: the rows go into a new file beside it (so its folder must be writable), which a
   // successful Finish renames into path's place, a symbolic link there included. Without it (or
   // when it fails) the new file is removed and whatever was at path stays as it was. A form that

@@ -135,14 +135,24 @@ struct PictureSteps {
   LoadOptions load;          // load: the dialect read and the size limit
   PictureGeometry geometry;  // rotation, then the fit: before the shade
   bool shade = false;        // the shade filter's rows (ShadeRow), as ApplyBWShade whitens them
-  // Tone (gamma, linear light) comes here, a step on each row before the depth.
-  int depth = 24;  // 1, 4, 8, 16, 24 or 32
-  // At 1, 4 and 8 bits: the standard table, the grey ramp, or palette (2^depth entries).
+  // Tone, then depth and dither, as Dither takes them: dither.gamma on each row at every depth;
+  // dither.linear and dither.method at 1, 2, 4 and 8 bits (linear changes nothing at the others).
+  // kNearest without gamma or light leaves the choice of entries to the save. A gamma outside
+  // 0.1 to 10 writes nothing (writeError EINVAL).
+  DitherOptions dither;
+  int depth = 24;  // 1, 2, 4, 8, 16, 24 or 32; 2 bits written as 2-bit files
+  // At 1, 2, 4 and 8 bits: the standard table (at 2 bits the greys 0, 85, 170, 255), the grey
+  // ramp, or the caller's palette of paletteColours colours (2 to 2^depth; 0 for 2^depth).
+  // Entries past the caller's colours repeat its last, so that readers of the whole table see
+  // its colours, and are never chosen.
   PictureTable table = PictureTable::kStandard;
   const Pixel* palette = nullptr;
-  // At 1, 4 and 8 bits; kNearest leaves the choice of entries to the save.
-  DitherMethod dither = DitherMethod::kNearest;
+  int paletteColours = 0;
   BmpSaveOptions save;  // the file form written
+  // At 32 bits: alpha 255 where the source holds no alpha, the source's alpha where it holds one
+  // (a file read through an alpha mask, which 16-bit files are not; a 32-bit image); save.opaque
+  // makes every pixel opaque.
+  bool opaqueWithoutAlpha = false;
   // False: a picture whose data is cut short is not written on past the cut, and the conversion
   // fails (its report says kRowsCutShort); true: the load's white rows are written.
   bool writeCutShort = true;

@@ -66,6 +66,10 @@ class RasterImage {
   bool FillStandardPalette();
   // Fills the table with an even grey ramp from black to white; false at 16, 24 and 32 bits.
   bool FillGreyPalette();
+  // Sets entries 0 to count - 1 to colours (alpha included) and every later entry to the last of
+  // them, so that nearest colours, the lowest index among equals, never take those; false,
+  // changing nothing, at 16, 24 and 32 bits, for null colours and for count outside 1 to 2^depth.
+  bool SetPalette(const Pixel* colours, int count);
 
   // Resolution in dots per inch, truncated; an unset resolution is first set to 3780 per metre.
   int HorizontalDpi();

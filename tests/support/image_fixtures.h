@@ -23,6 +23,16 @@ inline Pixel Grey(int level, int alpha = 0) {
 
 // A pixel that names its position: red x, green y, blue 100 + x + y + 37 * (y / 256), alpha 1,
 // all modulo 256; blue tells apart rows that are a multiple of 256 apart.
+// An image of width x height pixels, all colour (empty when it cannot be had).
+inline RasterImage FlatImage(int width, int height, Pixel colour) {
+  RasterImage image;
+  if (!image.Resize(width, height)) return image;
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) image.PixelAt(x, y) = colour;
+  }
+  return image;
+}
+
 inline Pixel PositionPixel(int x, int y) {
   return Pixel{static_cast<std::uint8_t>(100 + x + y + 37 * (y / 256)),
                static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x), 1};

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the reference outputs of a build: bmp2bw's for each form of MANIFEST.tsv and the
-export's for each input, into tests/data/reference-<name>/.
+"""Writes the reference outputs: bmp2bw's for each form of MANIFEST.tsv and the export's for
+each input, into tests/data/reference-<name>/.
 
-Run once with the build whose bytes are to be kept (for example
-`make_reference_outputs.py /path/to/reference/build a8980a3`); the suite compares this build's
-outputs with the files written. The --fit form's files were made again by the build that
-resamples, whose bytes for it are meant to differ.
+Run with the build whose bytes are to be kept and the build that makes the forms changed on
+purpose since (for example
+`make_reference_outputs.py /path/to/a8980a3/build a8980a3 build`); the suite compares its
+build's outputs with the files written.
 """
 import ctypes
 import pathlib
@@ -27,10 +27,22 @@ FORMS = [
     ["--depth", "32", "--v5"],
     ["--fit", "40", "--depth", "1", "--dither", "fs"],
 ]
+# The forms whose bytes 1.3 changed, written by the newer build: dithering into grey tables (black
+# and white among them) works on each pixel's luma, Bayer keeps table colours, a 124-byte 32-bit
+# file of a picture without alpha is opaque, and --fit N resamples (Lanczos-3 widened by the
+# reduction) instead of the bilinear rescale. Every other form keeps the reference's bytes.
+CHANGED = [
+    ["--depth", "1"],
+    ["--depth", "8", "--rle", "--grey"],
+    ["--depth", "8", "--dither", "bayer", "--no-shade"],
+    ["--depth", "32", "--v5"],
+    ["--fit", "40", "--depth", "1", "--dither", "fs"],
+]
 
 
 def main():
     build = pathlib.Path(sys.argv[1])
+    newer = pathlib.Path(sys.argv[3])
     out = ROOT / "tests/data" / f"reference-{sys.argv[2]}"
     out.mkdir(exist_ok=True)
     library = ctypes.CDLL(str(build / "libbwshade.so"))
@@ -43,7 +55,8 @@ def main():
         lines.append(f"{name}\t{source}\texport")
         for form_number, form in enumerate(FORMS):
             name = f"bmp2bw-{number}-{form_number}.bmp"
-            subprocess.run([str(build / "tools/bmp2bw"), "-q", *form, str(path), str(out / name)],
+            maker = newer if form in CHANGED else build
+            subprocess.run([str(maker / "tools/bmp2bw"), "-q", *form, str(path), str(out / name)],
                            check=True)
             lines.append(f"{name}\t{source}\t{' '.join(form)}")
     (out / "MANIFEST.tsv").write_text("\n".join(lines) + "\n")

@@ -1,5 +1,6 @@
 // This target dithers the pictures byte for byte as the build machine's own build does: the
-// integer diffusion, the Bayer offsets and the nearest colours agree across targets.
+// integer diffusion, the ordered thresholds, the tone tables and the nearest colours agree across
+// targets.
 #include <gtest/gtest.h>
 
 #include <filesystem>

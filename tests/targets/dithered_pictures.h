@@ -1,5 +1,6 @@
 // Every picture under a directory dithered by each method to 1, 4 and 8 bits with the standard
-// tables, for the cross-built targets to match the build machine's bytes.
+// tables, and a few of them also to the grey ramps and a seven-colour panel's table, each with
+// gamma and in linear light, for the cross-built targets to match the build machine's bytes.
 #ifndef BWSHADE_TESTS_TARGETS_DITHERED_PICTURES_H
 #define BWSHADE_TESTS_TARGETS_DITHERED_PICTURES_H
 
