@@ -51,8 +51,7 @@ bool IsShadeOnly(const PictureSteps& steps) {
   const BmpSaveOptions& save = steps.save;
   return steps.shade && steps.depth == 24 && steps.geometry.fit == PictureFit::kNone &&
          QuarterTurns(steps.geometry) == 0 && steps.dither.gamma == 1.0 && !save.v5Header &&
-         !save.runLength && !save.topDown &&
-         !save.rgb555;
+         !save.runLength && !save.topDown && !save.rgb555;
 }
 
 namespace {

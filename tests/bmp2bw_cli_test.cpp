@@ -264,8 +264,8 @@ TEST_F(Bmp2bwTest, OutputChoicesThatMeanNothingAreUsageErrorsThatTouchNoFile) {
     EXPECT_EQ(outcome.exitCode, 2) << mistake.complaint;
     EXPECT_EQ(outcome.err.rfind("bmp2bw: " + mistake.complaint, 0), 0u) << outcome.err;
   }
-  for (const char* option : {"--depth", "--dither", "--fit", "--rotate", "--filter",
-                             "--background", "--gamma", "--palette"}) {
+  for (const char* option : {"--depth", "--dither", "--fit", "--rotate", "--filter", "--background",
+                             "--gamma", "--palette"}) {
     const Outcome outcome = Run({in, out, option});
     EXPECT_EQ(outcome.exitCode, 2) << option;
     EXPECT_NE(outcome.err.find(std::string("option ") + option + " needs a"), std::string::npos)

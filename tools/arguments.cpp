@@ -128,17 +128,13 @@ Parse SetDither(const std::string&, const std::string& value, Arguments& argumen
                 std::string& complaint) {
   using bwshade::DitherMethod;
   // none: the nearest entry, on grey tables the grey nearest the luma.
-  constexpr Named<DitherMethod> kMethods[] = {{"none", DitherMethod::kNearestLuma},
-                                              {"fs", DitherMethod::kFloydSteinberg},
-                                              {"atkinson", DitherMethod::kAtkinson},
-                                              {"bayer", DitherMethod::kBayer8},
-                                              {"jarvis", DitherMethod::kJarvis},
-                                              {"stucki", DitherMethod::kStucki},
-                                              {"burkes", DitherMethod::kBurkes},
-                                              {"sierra", DitherMethod::kSierra},
-                                              {"sierra2", DitherMethod::kSierra2},
-                                              {"sierra-lite", DitherMethod::kSierraLite},
-                                              {"blue-noise", DitherMethod::kBlueNoise}};
+  constexpr Named<DitherMethod> kMethods[] = {
+      {"none", DitherMethod::kNearestLuma},    {"fs", DitherMethod::kFloydSteinberg},
+      {"atkinson", DitherMethod::kAtkinson},   {"bayer", DitherMethod::kBayer8},
+      {"jarvis", DitherMethod::kJarvis},       {"stucki", DitherMethod::kStucki},
+      {"burkes", DitherMethod::kBurkes},       {"sierra", DitherMethod::kSierra},
+      {"sierra2", DitherMethod::kSierra2},     {"sierra-lite", DitherMethod::kSierraLite},
+      {"blue-noise", DitherMethod::kBlueNoise}};
   if (FindNamed(kMethods, value, arguments.form.dither.method)) {
     arguments.form.ditherGiven = true;
     return Parse::kRun;
