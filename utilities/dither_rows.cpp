@@ -233,15 +233,21 @@ class CubeEntries {
     CubeLevels(colour.red, red[0], red[1]);
     CubeLevels(colour.green, green[0], green[1]);
     CubeLevels(colour.blue, blue[0], blue[1]);
-    bool taken[256] = {};
+    Pixel colours[kSide * kSide * kSide] = {};
+    int count = 0;
     for (int r = red[0]; r <= red[1]; ++r) {
       for (int g = green[0]; g <= green[1]; ++g) {
         for (int b = blue[0]; b <= blue[1]; ++b) {
-          taken[search.Find(Pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
-                                  static_cast<std::uint8_t>(r), 0})] = true;
+          colours[count++] = Pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                                   static_cast<std::uint8_t>(r), 0};
         }
       }
     }
+    // In one call, so that the search's row loop takes them all.
+    std::uint8_t entries[kSide * kSide * kSide];
+    search.FindEach(colours, count, entries);
+    bool taken[256] = {};
+    for (int k = 0; k < count; ++k) taken[entries[k]] = true;
     Record record{};
     for (int entry = 0; entry < 256; ++entry) {
       if (!taken[entry]) continue;
