@@ -574,7 +574,9 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::State& state, int fileR
       sums[c] = SourcePlusShare<Kernel::kDenominator>(source[c], given[c] + inRow[0][c]);
     }
     int error[kCount];
-    indices[x] = static_cast<std::uint8_t>(choice.Choose(sums, error));
+    const int chosen = choice.Choose(sums, error);
+    indices[x] = static_cast<std::uint8_t>(chosen);
+    row[x] = state.table[chosen];
     for (int k = 0; k < kMargin; ++k) {
       for (int c = 0; c < kCount; ++c) inRow[k][c] = inRow[k + 1][c];
     }
@@ -944,8 +946,11 @@ void DitherRows::DitherAnyRow(Row row, int y, std::uint8_t* indices) {
     }
   }
   if (Diffuses(held.method)) {
+    // Each pixel takes its entry in the diffusion's own loop, while its place is at hand.
     DiffusedRow(held, held.height - 1 - y, row, indices);
-  } else if (IsOrdered(held.method)) {
+    return;
+  }
+  if (IsOrdered(held.method)) {
     OrderedRow(held, y, row, indices);
   } else {
     NearestRow(held, row, indices);
