@@ -1,5 +1,6 @@
 #include "bmp/row_codecs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bmp/nearest_colour_search.h"
@@ -89,10 +90,20 @@ void PlaceIndices(int width, std::uint8_t* bytes, IndexOf indexOf) {
   });
 }
 
+// The pixels go through the search a stretch at a time, each in one call, whose loop takes the
+// processor's vector search in; a stretch fills whole bytes.
 template <int kBits>
 void EncodeIndexed(const Pixel* pixels, int width, NearestColourSearch& search,
                    std::uint8_t* bytes) {
-  PlaceIndices<kBits>(width, bytes, [&](int x) { return search.Find(pixels[x]); });
+  constexpr int kStretch = 256;
+  static_assert(kStretch % kPixelsPerByte<kBits> == 0, "a stretch fills whole bytes");
+  std::uint8_t indices[kStretch];
+  for (int first = 0; first < width; first += kStretch) {
+    const int count = std::min(kStretch, width - first);
+    search.FindEach(pixels + first, count, indices);
+    PlaceIndices<kBits>(count, bytes + first / kPixelsPerByte<kBits>,
+                        [&indices](int x) { return indices[x]; });
+  }
 }
 
 // Words of 5 red, kGreenBits green and 5 blue bits, each channel's top bits.

@@ -176,20 +176,28 @@ int Luma(int blue, int green, int red) {
 // equals, is the nearest of the table, since the table's answer for the colour is among them.
 // Cubes end on multiples of 8 (cube c holds the levels 8c - 7 to 8c), where the halfway levels of
 // the standard table's 32- and 64-level grid fall, so that nearly all its cubes take one entry.
+// The colours take their channels blue, green, red as whole levels, so that the cube is found
+// from registers; a Pixel put together on the way would be stored and read back whole.
+Pixel ColourOf(const int* channels) {
+  return Pixel{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+               static_cast<std::uint8_t>(channels[2]), 0};
+}
+
 class CubeEntries {
  public:
-  std::uint8_t Find(NearestColourSearch& search, const Pixel* table, const Pixel& colour) {
-    const Record& record = RecordOf(search, colour);
+  std::uint8_t Find(NearestColourSearch& search, const Pixel* table, const int* channels) {
+    const Record& record = RecordOf(search, channels);
     if (record.count == 1) return record.entries[0];
+    const Pixel colour = ColourOf(channels);
     if (record.count == kTooMany) return search.Find(colour);
     Pixel colours[kMostEntries];
     for (int k = 0; k < record.count; ++k) colours[k] = table[record.entries[k]];
     return record.entries[ScanNearestEntry(colours, record.count, colour)];
   }
 
-  // Whether every colour of colour's cube takes entry.
-  bool AllTake(NearestColourSearch& search, const Pixel& colour, int entry) {
-    const Record& record = RecordOf(search, colour);
+  // Whether every colour of the channels' cube takes entry.
+  bool AllTake(NearestColourSearch& search, const int* channels, int entry) {
+    const Record& record = RecordOf(search, channels);
     return record.count == 1 && record.entries[0] == entry;
   }
 
@@ -208,11 +216,11 @@ class CubeEntries {
 
   static int CubeOf(int level) { return (level + kSide - 1) >> kSideBits; }
 
-  Record& RecordOf(NearestColourSearch& search, const Pixel& colour) {
+  Record& RecordOf(NearestColourSearch& search, const int* channels) {
     Record& record =
-        records[(CubeOf(colour.red) * kCubesPerAxis + CubeOf(colour.green)) * kCubesPerAxis +
-                CubeOf(colour.blue)];
-    if (record.count == kUnknown) record = Judge(search, colour);
+        records[(CubeOf(channels[2]) * kCubesPerAxis + CubeOf(channels[1])) * kCubesPerAxis +
+                CubeOf(channels[0])];
+    if (record.count == kUnknown) record = Judge(search, ColourOf(channels));
     return record;
   }
 
@@ -229,15 +237,21 @@ class CubeEntries {
     CubeLevels(colour.red, red[0], red[1]);
     CubeLevels(colour.green, green[0], green[1]);
     CubeLevels(colour.blue, blue[0], blue[1]);
-    bool taken[256] = {};
+    Pixel colours[kSide * kSide * kSide] = {};
+    int count = 0;
     for (int r = red[0]; r <= red[1]; ++r) {
       for (int g = green[0]; g <= green[1]; ++g) {
         for (int b = blue[0]; b <= blue[1]; ++b) {
-          taken[search.Find(Pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
-                                  static_cast<std::uint8_t>(r), 0})] = true;
+          colours[count++] = Pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                                   static_cast<std::uint8_t>(r), 0};
         }
       }
     }
+    // In one call, so that the search's row loop takes them all.
+    std::uint8_t entries[kSide * kSide * kSide];
+    search.FindEach(colours, count, entries);
+    bool taken[256] = {};
+    for (int k = 0; k < count; ++k) taken[entries[k]] = true;
     Record record{};
     for (int entry = 0; entry < 256; ++entry) {
       if (!taken[entry]) continue;
@@ -300,9 +314,11 @@ struct DitherRows::State {
   // Per entry, in increasing order, the entries of other colours nearest it that may be its
   // pair's second.
   static constexpr int kNeighbours = 8;
-  // The first entry of each colour, in increasing order, where a table has few colours.
+  // The first entry of each colour, in increasing order, where a table has few colours, and its
+  // levels; the first again in the places beyond them.
   static constexpr int kFewColours = 8;
   std::uint8_t distinct[kFewColours];
+  int fewLevels[kFewColours][kChannels];
   int distinctCount = 0;
   std::uint8_t neighbours[256][kNeighbours];
   int neighbourCount[256];
@@ -363,11 +379,6 @@ namespace {
 // error. The colour tables' Pick takes the wanted colour and puts the entry's channels in
 // chosen.
 
-Pixel ColourOf(const int* channels) {
-  return Pixel{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
-               static_cast<std::uint8_t>(channels[2]), 0};
-}
-
 void ChannelsOf(const Pixel& colour, int* channels) {
   channels[0] = colour.blue;
   channels[1] = colour.green;
@@ -399,13 +410,15 @@ struct LightValues {
   static int Clamped(int level) { return std::clamp(level, 0, kLinearTop); }
 };
 
-// Grey tables: clamping, the nearest grey and the error in one load.
+// Grey tables: clamping, the nearest grey and the error in one load. The steps are held from the
+// start (the state's greySteps at the sum 0): each pixel's index store might otherwise be
+// taken to change where they are.
 template <typename Values>
 struct GreyChoice : Values {
   static constexpr int kCount = 1;
-  const DitherRows::State& state;
+  const std::int32_t* steps;
   BWSHADE_ON_PATH int Choose(const int* sums, int* error) const {
-    const std::int32_t step = state.greySteps[sums[0] + state.Top()];
+    const std::int32_t step = steps[sums[0]];
     error[0] = step >> 8;
     return step & 0xFF;
   }
@@ -450,12 +463,11 @@ struct StandardGridPicker : CodeValues {
       chosen[c] = grid.levels[c][wanted[c]];
       index += grid.indexParts[c][wanted[c]];
     }
-    const Pixel colour = ColourOf(wanted);
     if (grid.answersItsBox[index] ||
-        (grid.keepsGridColour[index] && state.cubeEntries.AllTake(search, colour, index))) {
+        (grid.keepsGridColour[index] && state.cubeEntries.AllTake(search, wanted, index))) {
       return index;
     }
-    index = state.cubeEntries.Find(search, state.table, colour);
+    index = state.cubeEntries.Find(search, state.table, wanted);
     ChannelsOf(state.table[index], chosen);
     return index;
   }
@@ -467,31 +479,40 @@ struct AnyTablePicker : CodeValues {
   DitherRows::State& state;
 
   BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
-    const int index = state.cubeEntries.Find(search, state.table, ColourOf(wanted));
+    const int index = state.cubeEntries.Find(search, state.table, wanted);
     ChannelsOf(state.table[index], chosen);
     return index;
   }
 };
 
 // Tables of up to eight colours (a panel's): each distinct colour's squared distance, the first
-// least taken, which is the plain scan's answer without its wait on memory.
+// least taken, which is the plain scan's answer without its wait on memory. Each distance carries
+// its colour's place in the low bits, so the least of them is the first least one, found in three
+// rounds of pairs; the places past the table's colours repeat its first colour, never less.
 struct FewColoursPicker : CodeValues {
   const DitherRows::State& state;
 
   BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
-    int best = state.distinct[0];
-    int bestDistance = INT32_MAX;
-    for (int k = 0; k < state.distinctCount; ++k) {
-      const int* entry = state.levels[state.distinct[k]];
+    constexpr int kFew = DitherRows::State::kFewColours;
+    constexpr int kPlaceBits = BitsOf(kFew);
+    int keys[kFew];
+    BWSHADE_EVERY_TAP
+    for (int k = 0; k < kFew; ++k) {
       int distance = 0;
-      for (int c = 0; c < kChannels; ++c)
-        distance += (wanted[c] - entry[c]) * (wanted[c] - entry[c]);
-      const bool nearer = distance < bestDistance;
-      best = nearer ? state.distinct[k] : best;
-      bestDistance = nearer ? distance : bestDistance;
+      for (int c = 0; c < kChannels; ++c) {
+        const int gap = wanted[c] - state.fewLevels[k][c];
+        distance += gap * gap;
+      }
+      keys[k] = distance << kPlaceBits | k;
     }
-    std::copy(state.levels[best], state.levels[best] + kChannels, chosen);
-    return best;
+    BWSHADE_EVERY_TAP
+    for (int step = 1; step < kFew; step *= 2) {
+      BWSHADE_EVERY_TAP
+      for (int k = 0; k < kFew; k += 2 * step) keys[k] = std::min(keys[k], keys[k + step]);
+    }
+    const int place = keys[0] & (kFew - 1);
+    std::copy(state.fewLevels[place], state.fewLevels[place] + kChannels, chosen);
+    return state.distinct[place];
   }
 };
 
@@ -507,16 +528,44 @@ struct ColumnsRow {
 };
 
 // One row of error diffusion in the direction kStep. The shares of the row itself stay in locals,
-// so that each pixel's choice waits on no memory; those for later rows are added where they go.
+// so that each pixel's choice waits on no memory; those for later rows gather in locals too, one
+// window of the columns the taps reach per row ahead, and each column's total is added where it
+// goes once no later pixel can reach it, so each pixel costs one addition in memory per row
+// ahead rather than one per tap.
+// The rows ahead a kernel reaches, and how far behind and ahead of the pixel its taps on them go.
+template <typename Kernel>
+constexpr int RowsAhead() {
+  int rows = 0;
+  for (const Tap& tap : Kernel::kTaps) rows = std::max(rows, tap.rowsAhead);
+  return rows;
+}
+template <typename Kernel>
+constexpr int ReachAhead(int sign) {
+  int reach = 0;
+  for (const Tap& tap : Kernel::kTaps) {
+    if (tap.rowsAhead > 0) reach = std::max(reach, sign * tap.dx);
+  }
+  return reach;
+}
+
 template <typename Kernel, int kStep, typename Choice, typename Row>
 void DiffuseRowTowards(const Choice& choice, DitherRows::State& state, int fileRow, Row row,
                        std::uint8_t* indices) {
   constexpr int kCount = Choice::kCount;
+  constexpr int kRowsAhead = RowsAhead<Kernel>();
+  constexpr int kBehind = ReachAhead<Kernel>(-1);
+  constexpr int kWindow = kBehind + ReachAhead<Kernel>(1) + 1;
   using Share = typename Choice::Share;
   const int width = state.width;
   Share* ahead[kHeldRows];
   for (int r = 0; r < kHeldRows; ++r) ahead[r] = state.Row<Share>(fileRow + r, kCount);
   int inRow[kMargin + 1][kCount] = {};
+  // later[r - 1][j]: the shares gathered for row r ahead at dx = j - kBehind from the pixel.
+  int later[kRowsAhead][kWindow][kCount] = {};
+  const auto addLater = [&](int r, int j, int column) {
+    Share* shares = ahead[r + 1] + std::ptrdiff_t{column} * kCount;
+    for (int c = 0; c < kCount; ++c) shares[c] = static_cast<Share>(shares[c] + later[r][j][c]);
+  };
   int x = kStep == 1 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += kStep) {
     const Share* given = ahead[0] + std::ptrdiff_t{x} * kCount;
@@ -529,7 +578,9 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::State& state, int fileR
       sums[c] = SourcePlusShare<Kernel::kDenominator>(source[c], given[c] + inRow[0][c]);
     }
     int error[kCount];
-    indices[x] = static_cast<std::uint8_t>(choice.Choose(sums, error));
+    const int chosen = choice.Choose(sums, error);
+    indices[x] = static_cast<std::uint8_t>(chosen);
+    row[x] = state.table[chosen];
     for (int k = 0; k < kMargin; ++k) {
       for (int c = 0; c < kCount; ++c) inRow[k][c] = inRow[k + 1][c];
     }
@@ -539,12 +590,22 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::State& state, int fileR
       if (tap.rowsAhead == 0) {
         for (int c = 0; c < kCount; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
       } else {
-        Share* shares = ahead[tap.rowsAhead] + std::ptrdiff_t{x + kStep * tap.dx} * kCount;
         for (int c = 0; c < kCount; ++c) {
-          shares[c] = static_cast<Share>(shares[c] + tap.weight * error[c]);
+          later[tap.rowsAhead - 1][tap.dx + kBehind][c] += tap.weight * error[c];
         }
       }
     }
+    for (int r = 0; r < kRowsAhead; ++r) {
+      addLater(r, 0, x - kStep * kBehind);
+      for (int j = 0; j + 1 < kWindow; ++j) {
+        for (int c = 0; c < kCount; ++c) later[r][j][c] = later[r][j + 1][c];
+      }
+      for (int c = 0; c < kCount; ++c) later[r][kWindow - 1][c] = 0;
+    }
+  }
+  // The columns the taps reached past the last one added.
+  for (int r = 0; r < kRowsAhead; ++r) {
+    for (int j = 0; j + 1 < kWindow; ++j) addLater(r, j, x + kStep * (j - kBehind));
   }
   state.Clear<Share>(fileRow);
 }
@@ -562,10 +623,11 @@ void DiffuseRow(const Choice& choice, DitherRows::State& state, int fileRow, Row
 template <typename Kernel, typename Row>
 void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8_t* indices) {
   if (state.grey) {
+    const std::int32_t* steps = state.greySteps.get() + state.Top();
     if (state.linear) {
-      return DiffuseRow<Kernel>(GreyChoice<LightValues>{{}, state}, state, fileRow, row, indices);
+      return DiffuseRow<Kernel>(GreyChoice<LightValues>{{}, steps}, state, fileRow, row, indices);
     }
-    return DiffuseRow<Kernel>(GreyChoice<CodeValues>{{}, state}, state, fileRow, row, indices);
+    return DiffuseRow<Kernel>(GreyChoice<CodeValues>{{}, steps}, state, fileRow, row, indices);
   }
   if (state.linear) {
     return DiffuseRow<Kernel>(ColourChoice<LightPicker>{{{}, state}}, state, fileRow, row, indices);
@@ -687,6 +749,10 @@ bool DitherRows::State::Prepare(const DitherOptions& options) {
     if (repeated) continue;
     if (distinctCount < kFewColours) distinct[distinctCount] = static_cast<std::uint8_t>(i);
     ++distinctCount;
+  }
+  for (int k = 0; k < kFewColours; ++k) {
+    if (k >= distinctCount) distinct[k] = distinct[0];
+    std::copy(levels[distinct[k]], levels[distinct[k]] + kChannels, fewLevels[k]);
   }
   std::size_t total = 0;
   const auto columns = static_cast<std::size_t>(width) + 2 * kMargin;
@@ -884,8 +950,11 @@ void DitherRows::DitherAnyRow(Row row, int y, std::uint8_t* indices) {
     }
   }
   if (Diffuses(held.method)) {
+    // Each pixel takes its entry in the diffusion's own loop, while its place is at hand.
     DiffusedRow(held, held.height - 1 - y, row, indices);
-  } else if (IsOrdered(held.method)) {
+    return;
+  }
+  if (IsOrdered(held.method)) {
     OrderedRow(held, y, row, indices);
   } else {
     NearestRow(held, row, indices);
