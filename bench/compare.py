@@ -17,7 +17,8 @@ program with the files in the page cache and prints median wall time, ratios and
       quantize(dither=FLOYDSTEINBERG), and ImageMagick's -dither FloydSteinberg -monochrome;
   (f) Resample Lanczos-3 to 800 x 600, on one thread and on four, against Pillow's
       resize(LANCZOS), each timed in its own process around the call alone;
-  (g) Floyd-Steinberg to a seven-colour panel's palette against Pillow's quantize to it;
+  (g) Floyd-Steinberg to a seven-colour panel's palette (Dither, and bmp2bw --palette) against
+      Pillow's quantize to it;
   (h) every other error-diffusion kernel and ordered method at 8 bits with the standard table and
       at 1 bit, beside Floyd-Steinberg;
   (i) bmp2bw --no-shade --fit 800x480 --depth 1 against Pillow's ImageOps.pad(LANCZOS, white)
@@ -310,6 +311,8 @@ TARGETS = [
      "bmp2bw 1 fs", 2.5, True),
     ("Pillow quantize(panel, dither=FLOYDSTEINBERG)", "pillow quantize panel fs",
      "Floyd-Steinberg Dither to the panel", "dither panel fs", 2, True),
+    ("Pillow quantize(panel, dither=FLOYDSTEINBERG)", "pillow quantize panel fs",
+     "bmp2bw --no-shade --palette (7 colours)", "bmp2bw panel fs", 2, True),
     ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg rows streamed",
      "stream 1 fs", 2, True),
     ("Pillow ImageOps.pad to 800 x 480 and convert(\"1\")", "pillow panel",
@@ -450,6 +453,9 @@ def main(argv):
     peer_table(runner, "(g) Floyd-Steinberg to a seven-colour palette of %s" % PHOTO, [
         ("dither panel fs", "bwshade SetPalette(7 colours) + Dither at 4 bits",
          bwshade("bench/dither_file", "4", "fs", "--palette", PANEL), "not built", None),
+        ("bmp2bw panel fs", "bmp2bw --no-shade --palette (7 colours), Floyd-Steinberg",
+         [bmp2bw, "--no-shade", "--palette", PANEL, photo, output("bmp2bw", "panel", "fs")]
+         if bmp2bw else None, "not built", "dither panel fs"),
         ("pillow quantize panel fs", "Pillow quantize(panel, dither=FLOYDSTEINBERG)",
          pillow("quantize-fs", "panel"), no_pillow, "dither panel fs")])
     for depth in ("8", "1"):
