@@ -58,6 +58,9 @@ namespace {
 
 // Rows moved from a whole image to the writer at a time.
 constexpr int kImageRowsPerRead = 16;
+// Rows formed and written at a time stay within about this many bytes of pixels, so that they
+// are still in the cache when the writer encodes them.
+constexpr std::size_t kFormedPassBytes = std::size_t{1} << 16;
 // A held picture grows by chunks of about this many bytes of rows.
 constexpr std::size_t kHeldChunkBytes = std::size_t{1} << 20;
 
@@ -306,12 +309,15 @@ bool WriteStreamed(RowSource& source, const PictureSteps& steps, RowForming& for
                    BmpWriter& writer, bool placed) {
   const int width = source.Width();
   const bool byIndex = forming.Dithers() && !placed;
-  const std::unique_ptr<Pixel[]> rows = NewRows<Pixel>(width, source.RowsPerRead());
+  const int rowsPerPass = static_cast<int>(
+      std::clamp<std::size_t>(kFormedPassBytes / (sizeof(Pixel) * static_cast<std::size_t>(width)),
+                              1, static_cast<std::size_t>(source.RowsPerRead())));
+  const std::unique_ptr<Pixel[]> rows = NewRows<Pixel>(width, rowsPerPass);
   const std::unique_ptr<std::uint8_t[]> indices =
-      NewRows<std::uint8_t>(width, byIndex ? source.RowsPerRead() : 1);
+      NewRows<std::uint8_t>(width, byIndex ? rowsPerPass : 1);
   if (rows == nullptr || indices == nullptr) return false;
   for (int given = 0;;) {
-    const int count = source.Read(rows.get(), source.RowsPerRead());
+    const int count = source.Read(rows.get(), rowsPerPass);
     if (count == 0) return !source.Stopped() && writer.Finish();
     for (int i = 0; i < count; ++i) {
       forming.Form(RowOf(rows.get(), width, i), source.RowY(given + i),
