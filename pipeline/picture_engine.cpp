@@ -60,7 +60,7 @@ namespace {
 constexpr int kImageRowsPerRead = 16;
 // Rows formed and written at a time stay within about this many bytes of pixels, so that they
 // are still in the cache when the writer encodes them.
-constexpr std::size_t kFormedPassBytes = std::size_t{1} << 16;
+constexpr std::size_t kFormedPassBytes = std::size_t{1} << 17;
 // A held picture grows by chunks of about this many bytes of rows.
 constexpr std::size_t kHeldChunkBytes = std::size_t{1} << 20;
 
