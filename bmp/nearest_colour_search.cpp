@@ -20,6 +20,8 @@ namespace {
 constexpr int kMaxEntries = 256;
 // Larger than any squared distance (3 x 255^2), so the first entry becomes the first best.
 constexpr int kNoDistance = 999999;
+// Tables of up to 16 distinct colours: the 4-bit tables and the short palettes.
+constexpr int kShortTable = 16;
 
 constexpr int kCellsPerAxis = 16;
 constexpr int kCellCount = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
@@ -287,6 +289,10 @@ struct NearestColourSearch::State {
   int distinct[kMaxEntries];     // FirstOccurrences of the table
   std::unique_ptr<Cells> cells;  // null without memory for it
   const CellEdges* edges = &kUniformCells;
+  // Whether a cell of one entry answers at once or is searched as one group. The standard table's
+  // cells and a short table's nearly all hold one entry; a long table's mix the two kinds, and
+  // a branch on the kind, mispredicted pixel after pixel, costs more than the group's search.
+  bool oneEntryCells = true;
 
   bool Holds(const Pixel* newTable, int newCount) const {
     return count == newCount &&
@@ -299,6 +305,7 @@ struct NearestColourSearch::State {
     if (count > 0) std::copy(newTable, newTable + count, table);
     distinctCount = FirstOccurrences(table, count, distinct);
     edges = IsStandardTable(table, count) ? &kStandardGridCells : &kUniformCells;
+    oneEntryCells = edges == &kStandardGridCells || distinctCount <= kShortTable;
     if (cells == nullptr) cells.reset(new (std::nothrow) Cells);
     if (cells != nullptr) cells->Clear();
   }
@@ -321,7 +328,8 @@ struct NearestColourSearch::State {
     std::uint8_t candidates[kMaxEntries];
     int kept = CandidatesOf(cell, table, regionCandidates, regionKept, candidates);
     kept = KeepUnbeaten(cell, table, candidates, kept);
-    if (kept <= 1) return OneEntryCell(kept == 1 ? candidates[0] : 0);
+    if (kept == 0) return OneEntryCell(0);
+    if (kept == 1 && oneEntryCells) return OneEntryCell(candidates[0]);
     CandidateGroup* groups = cells->MoreGroups(GroupsFor(kept));
     if (groups == nullptr) return kScanTable;
     FillGroups(table, candidates, kept, groups);
