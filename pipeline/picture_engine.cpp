@@ -181,7 +181,7 @@ class HeldRows {
       std::copy(filler.get(), filler.get() + width, scratch.get());
       return scratch.get();
     }
-    std::unique_ptr<Pixel[]>& chunk = chunks[fileRow / rowsPerChunk];
+    std::unique_ptr<Pixel[]>& chunk = chunks[static_cast<std::size_t>(fileRow / rowsPerChunk)];
     if (chunk == nullptr) chunk = NewRows<Pixel>(width, ChunkRows(fileRow / rowsPerChunk));
     return chunk == nullptr ? nullptr : RowOf(chunk.get(), width, fileRow % rowsPerChunk);
   }
@@ -191,7 +191,7 @@ class HeldRows {
       const int first = chunk * rowsPerChunk;
       const int firstY = topDown ? first : height - 1 - first;
       StoreRows(image, Row(first), ChunkRows(chunk), firstY, topDown ? 1 : -1);
-      chunks[chunk].reset();
+      chunks[static_cast<std::size_t>(chunk)].reset();
     }
   }
 
