@@ -12,7 +12,10 @@ function(bwshade_set_compile_options target)
   endif()
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wconversion
-    -ffp-contract=off)
+    -ffp-contract=off
+    # Hot row loops of a few instructions run at half speed where one straddles a 64-byte
+    # boundary, which a change anywhere in the library may bring about.
+    -falign-loops=64)
   if(BWSHADE_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
