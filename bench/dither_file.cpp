@@ -15,7 +15,7 @@
 
 #include "bench/dither_method_names.h"
 #include "bwshade/image.h"
-#include "tools/palette_spec.h"
+#include "tools/palette_colours.h"
 
 namespace {
 

@@ -375,7 +375,7 @@ TEST_F(Bmp2bwTest, PanelPictureAtOneBitIsTheFormFirmwareTakes) {
 TEST_F(Bmp2bwTest, HelpNamesEveryOutputChoice) {
   const Outcome outcome = Run({"--help"});
   for (const char* option :
-       {"--depth N", "--grey", "--dither METHOD", "--palette SPEC", "--gamma G", "--linear",
+       {"--depth N", "--grey", "--dither METHOD", "--palette COLOURS", "--gamma G", "--linear",
         "--rotate DEGREES", "--fit N", "--fit WxH", "--crop", "--filter NAME",
         "--background RRGGBB", "--no-shade", "--v5", "--rle", "--top-down", "--555"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;

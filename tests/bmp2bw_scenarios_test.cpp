@@ -1193,7 +1193,7 @@ std::vector<ScenarioCase> ScenarioCases() {
     cases.push_back({"--palette as " + spelling + " gives the panel's 4-bit picture",
                      [text = text](const ScratchDirectory& work) {
                        const std::string in = work.Write("in.bmp", kInput);
-                       const std::string spec =
+                       const std::string given =
                            text.empty() ? "000000,ffffff,00ff00,0000ff,ff0000,ffff00,ff8000"
                                         : work.Write("panel.txt", Bytes(text.begin(), text.end()));
                        OutputSteps steps;
@@ -1202,7 +1202,7 @@ std::vector<ScenarioCase> ScenarioCases() {
                        steps.palette = {{0, 0, 0, 0},    {255, 255, 255, 0}, {0, 255, 0, 0},
                                         {255, 0, 0, 0},  {0, 0, 255, 0},     {0, 255, 255, 0},
                                         {0, 128, 255, 0}};
-                       return Runs({"--palette", spec, in, work.File("out.bmp")}, 0, "",
+                       return Runs({"--palette", given, in, work.File("out.bmp")}, 0, "",
                                    {{"out.bmp", WholeImageOutput(kInput, steps)}}, "");
                      }});
   }
@@ -1212,9 +1212,9 @@ std::vector<ScenarioCase> ScenarioCases() {
        [](const ScratchDirectory& work) {
          const std::string in = work.Write("in.bmp", kInput);
          const std::string text = "#000000\nffffff\n\nff00 red\n";
-         const std::string spec = work.Write("panel.txt", Bytes(text.begin(), text.end()));
+         const std::string given = work.Write("panel.txt", Bytes(text.begin(), text.end()));
          work.Write("out.bmp", kOld);
-         return Runs({"--palette", spec, in, work.File("out.bmp")}, 2,
+         return Runs({"--palette", given, in, work.File("out.bmp")}, 2,
                      "line 4: \"ff00 red\" is not a colour", {}, "");
        }});
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {

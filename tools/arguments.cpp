@@ -5,7 +5,7 @@
 #include "bwshade/bmp_save_options.h"
 #include "bwshade/image_limits.h"
 #include "tools/messages.h"
-#include "tools/palette_spec.h"
+#include "tools/palette_colours.h"
 #include "tools/platform.h"
 #include "tools/tool_limits.h"
 
@@ -248,7 +248,7 @@ Parse SetPalette(const std::string& name, const std::string& value, Arguments& a
     return Parse::kError;
   }
   std::string why;
-  if (ReadPaletteSpec(value, arguments.form.palette, why)) return Parse::kRun;
+  if (ReadPaletteColours(value, arguments.form.palette, why)) return Parse::kRun;
   complaint = Format(Message::kBadPalette, {value, why});
   return Parse::kError;
 }

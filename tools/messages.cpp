@@ -51,7 +51,7 @@ constexpr Entry kMessages[] = {
      "                              and 8 bits with the standard colour table, at 2 bits\n"
      "                              with the four greys 0, 85, 170 and 255\n"
      "      --grey                  at 1, 4 and 8 bits, an even grey ramp as the table\n"
-     "      --palette SPEC          the table's colours, in the panel's order: a list\n"
+     "      --palette COLOURS       the table's colours, in the panel's order: a list\n"
      "                              (000000,ffffff,ff0000) or a file of RRGGBB lines or a\n"
      "                              GIMP palette; 2 to 256 colours, at the least depth of\n"
      "                              1, 2, 4 and 8 that holds them unless --depth asks more\n"

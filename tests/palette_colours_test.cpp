@@ -1,5 +1,5 @@
 // bmp2bw's palette lists and files, and the table they set in one call.
-#include "tools/palette_spec.h"
+#include "tools/palette_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> Bytes(const std::vector<Pixel>& colours) {
 bwshade::test::Bytes Text(const std::string& text) { return {text.begin(), text.end()}; }
 
 // The list, a file of hex lines with names and comments, and a GIMP palette: the same table.
-TEST(PaletteSpecTest, ThreeSpellingsGiveTheSameColours) {
+TEST(PaletteColoursTest, ThreeSpellingsGiveTheSameColours) {
   const bwshade::test::ScratchDirectory scratch;
   const std::string hexFile =
       scratch.Write("panel.txt", Text("# a seven-colour panel\r\n#000000 black\r\nFFFFFF\twhite\r\n"
@@ -38,16 +38,16 @@ TEST(PaletteSpecTest, ThreeSpellingsGiveTheSameColours) {
       "panel.gpl", Text("GIMP Palette\nName: Panel\nColumns: 7\n#\n  0   0   0\tblack\n"
                         "255 255 255 white\n0 255 0\n0 0 255\n255 0 0 red\n255 255 0\n"
                         "255 128 0 orange\n"));
-  for (const std::string& spec :
+  for (const std::string& given :
        {std::string("000000,ffffff,00ff00,0000ff,ff0000,ffff00,ff8000"), hexFile, gimpFile}) {
     std::vector<Pixel> colours;
     std::string complaint;
-    ASSERT_TRUE(ReadPaletteSpec(spec, colours, complaint)) << spec << ": " << complaint;
-    EXPECT_EQ(Bytes(colours), Bytes(kPanel)) << spec;
+    ASSERT_TRUE(ReadPaletteColours(given, colours, complaint)) << given << ": " << complaint;
+    EXPECT_EQ(Bytes(colours), Bytes(kPanel)) << given;
   }
 }
 
-TEST(PaletteSpecTest, ListsAreToldFromPaths) {
+TEST(PaletteColoursTest, ListsAreToldFromPaths) {
   EXPECT_TRUE(IsPaletteList("000000,ffffff"));
   EXPECT_TRUE(IsPaletteList("abc,"));
   EXPECT_FALSE(IsPaletteList("000000"));
@@ -55,10 +55,10 @@ TEST(PaletteSpecTest, ListsAreToldFromPaths) {
   EXPECT_FALSE(IsPaletteList("./000000,ffffff"));
 }
 
-TEST(PaletteSpecTest, BadListsAndFilesAreRefusedNamingTheFault) {
+TEST(PaletteColoursTest, BadListsAndFilesAreRefusedNamingTheFault) {
   struct Case {
     bool list;
-    std::string spec;
+    std::string given;
     std::string complaint;
   };
   const std::vector<Case> cases = {
@@ -77,11 +77,11 @@ TEST(PaletteSpecTest, BadListsAndFilesAreRefusedNamingTheFault) {
   for (const Case& c : cases) {
     std::vector<Pixel> colours = kPanel;
     std::string complaint;
-    const bool parsed = c.list ? ParsePaletteList(c.spec, colours, complaint)
-                               : ParsePaletteText(c.spec, colours, complaint);
-    EXPECT_FALSE(parsed) << c.spec;
-    EXPECT_TRUE(colours.empty()) << c.spec;
-    EXPECT_EQ(complaint, c.complaint) << c.spec;
+    const bool parsed = c.list ? ParsePaletteList(c.given, colours, complaint)
+                               : ParsePaletteText(c.given, colours, complaint);
+    EXPECT_FALSE(parsed) << c.given;
+    EXPECT_TRUE(colours.empty()) << c.given;
+    EXPECT_EQ(complaint, c.complaint) << c.given;
   }
   std::string many;
   for (int i = 0; i < 257; ++i) many += "000000\n";
@@ -89,11 +89,11 @@ TEST(PaletteSpecTest, BadListsAndFilesAreRefusedNamingTheFault) {
   std::string complaint;
   EXPECT_FALSE(ParsePaletteText(many, colours, complaint));
   EXPECT_EQ(complaint, "257 colours, where a palette holds 2 to 256");
-  EXPECT_FALSE(ReadPaletteSpec("/nonexistent/panel.txt", colours, complaint));
+  EXPECT_FALSE(ReadPaletteColours("/nonexistent/panel.txt", colours, complaint));
   EXPECT_EQ(complaint, "cannot read the palette file /nonexistent/panel.txt");
 }
 
-TEST(PaletteSpecTest, DepthIsTheSmallestThatHoldsTheColours) {
+TEST(PaletteColoursTest, DepthIsTheSmallestThatHoldsTheColours) {
   const std::pair<int, int> cases[] = {{2, 1}, {3, 2}, {4, 2}, {5, 4}, {16, 4}, {17, 8}, {256, 8}};
   for (const auto& [count, depth] : cases) EXPECT_EQ(DepthHolding(count), depth) << count;
 }

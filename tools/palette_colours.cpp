@@ -1,4 +1,4 @@
-#include "tools/palette_spec.h"
+#include "tools/palette_colours.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -85,9 +85,9 @@ bool Refuse(std::vector<bwshade::Pixel>& colours, std::string& complaint, std::s
 
 }  // namespace
 
-bool IsPaletteList(const std::string& spec) {
+bool IsPaletteList(const std::string& given) {
   bool comma = false;
-  for (const char c : spec) {
+  for (const char c : given) {
     if (c == ',') {
       comma = true;
     } else if (!IsHexDigit(c)) {
@@ -149,15 +149,15 @@ bool ParsePaletteText(const std::string& text, std::vector<bwshade::Pixel>& colo
   return CountFits(colours, complaint);
 }
 
-bool ReadPaletteSpec(const std::string& spec, std::vector<bwshade::Pixel>& colours,
-                     std::string& complaint) {
-  if (IsPaletteList(spec)) return ParsePaletteList(spec, colours, complaint);
-  std::ifstream file(spec, std::ios::binary);
+bool ReadPaletteColours(const std::string& given, std::vector<bwshade::Pixel>& colours,
+                        std::string& complaint) {
+  if (IsPaletteList(given)) return ParsePaletteList(given, colours, complaint);
+  std::ifstream file(given, std::ios::binary);
   std::ostringstream text;
-  if (!file) return Refuse(colours, complaint, "cannot read the palette file " + spec);
+  if (!file) return Refuse(colours, complaint, "cannot read the palette file " + given);
   // An empty file stops the copy at once; its count of colours is the complaint.
   text << file.rdbuf();
-  if (file.bad()) return Refuse(colours, complaint, "cannot read the palette file " + spec);
+  if (file.bad()) return Refuse(colours, complaint, "cannot read the palette file " + given);
   return ParsePaletteText(text.str(), colours, complaint);
 }
 

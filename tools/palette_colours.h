@@ -1,7 +1,7 @@
-// bmp2bw's --palette SPEC: a list of colours or a palette file, read into the table a panel
+// bmp2bw's --palette COLOURS: a list of colours or a palette file, read into the table a panel
 // expects, index i the i-th colour.
-#ifndef BWSHADE_TOOLS_PALETTE_SPEC_H
-#define BWSHADE_TOOLS_PALETTE_SPEC_H
+#ifndef BWSHADE_TOOLS_PALETTE_COLOURS_H
+#define BWSHADE_TOOLS_PALETTE_COLOURS_H
 
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@ namespace bmp2bw {
 constexpr int kFewestPaletteColours = 2;
 constexpr int kMostPaletteColours = 256;
 
-// Whether spec is a list: only hex digits and commas, at least one comma.
-bool IsPaletteList(const std::string& spec);
+// Whether given is a list: only hex digits and commas, at least one comma.
+bool IsPaletteList(const std::string& given);
 
 // A list: RRGGBB colours separated by commas. A file's text: a line that is #RRGGBB or RRGGBB,
 // alone or followed by blanks and a name, is a colour; any other line beginning with # is a
@@ -28,13 +28,13 @@ bool ParsePaletteList(const std::string& list, std::vector<bwshade::Pixel>& colo
 bool ParsePaletteText(const std::string& text, std::vector<bwshade::Pixel>& colours,
                       std::string& complaint);
 
-// The list, or the file at the path spec names read as ParsePaletteText reads its text.
-bool ReadPaletteSpec(const std::string& spec, std::vector<bwshade::Pixel>& colours,
-                     std::string& complaint);
+// The list, or the file at the path given names read as ParsePaletteText reads its text.
+bool ReadPaletteColours(const std::string& given, std::vector<bwshade::Pixel>& colours,
+                        std::string& complaint);
 
 // The smallest of 1, 2, 4 and 8 bits whose table holds count colours (count 1 to 256).
 int DepthHolding(int count);
 
 }  // namespace bmp2bw
 
-#endif  // BWSHADE_TOOLS_PALETTE_SPEC_H
+#endif  // BWSHADE_TOOLS_PALETTE_COLOURS_H
