@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +57,7 @@ class Bmp2bwProcess {
     capturedOut = run.standardOutput.empty() && !run.terminalOutput ? outPath : "";
     terminalErrors = run.terminalErrors;
     if (run.terminalInput || run.terminalOutput || run.terminalErrors) OpenTerminal();
-    std::vector<std::string> words = {BWSHADE_BMP2BW_PATH};
+    std::vector<std::string> words = {run.user != 0 ? ReachableCopy() : BWSHADE_BMP2BW_PATH};
     words.insert(words.end(), run.arguments.begin(), run.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -190,6 +191,20 @@ class Bmp2bwProcess {
     terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return;
     terminalName = ptsname(terminal);
+  }
+
+  // Another user may not reach the build folder (a clone in a folder of mode 0700): that user
+  // runs a copy in the scratch folder, which every user may enter.
+  std::string ReachableCopy() const {
+    namespace fs = std::filesystem;
+    const std::string copy = streams.File("bmp2bw");
+    fs::copy_file(BWSHADE_BMP2BW_PATH, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(streams.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return copy;
   }
 
   void DrainTerminal(int waitMilliseconds) {
