@@ -114,6 +114,30 @@ static_assert((-3 >> 1) == -2, "right shifts of negative values floor");
 
 constexpr int BitsOf(int power) { return power > 1 ? 1 + BitsOf(power / 2) : 0; }
 
+// A pixel's shares for its kCount channels in one word, channel c at 2^(21 c) times its share:
+// sums of such words are the words of the sums, and each share, within the scale's top (4095)
+// times the largest denominator (48), fits a lane of 21 bits, so one addition spreads all
+// channels' shares.
+template <int kCount>
+struct PackedShares {
+  static constexpr int kLaneBits = 21;
+  static constexpr std::int64_t kLaneMask = (std::int64_t{1} << kLaneBits) - 1;
+  static constexpr std::int64_t kLaneSign = std::int64_t{1} << (kLaneBits - 1);
+
+  static std::int64_t Pack(const int* shares) {
+    std::int64_t packed = 0;
+    for (int c = kCount - 1; c >= 0; --c) packed = packed * (kLaneMask + 1) + shares[c];
+    return packed;
+  }
+  static void Unpack(std::int64_t packed, int* shares) {
+    for (int c = 0; c < kCount; ++c) {
+      const std::int64_t lane = ((packed & kLaneMask) ^ kLaneSign) - kLaneSign;
+      shares[c] = static_cast<int>(lane);
+      packed = (packed - lane) >> kLaneBits;
+    }
+  }
+};
+
 // source + shares / kDenominator, rounded half away from zero. For a power of two it is one
 // floor division, which a right shift is: half away from zero is floor((n + h) / d) for n >= 0
 // and floor((n + h - 1) / d) below, h = d / 2, and source whole divisors added inside the floor
@@ -294,10 +318,8 @@ struct DitherRows::State {
   // above it.
   std::unique_ptr<std::int32_t[]> greySteps;
   std::size_t rowLength = 0;
-  // Each within the scale's top times the denominator: 16 bits hold code values' sums, light's
-  // need 32.
-  std::unique_ptr<std::int16_t[]> codeShares;
-  std::unique_ptr<std::int32_t[]> lightShares;
+  // A column's shares, its channels packed in one word (PackedShares).
+  std::unique_ptr<std::int64_t[]> shares;
   std::unique_ptr<Pixel[]> wanted;
   CubeEntries cubeEntries;
   StandardGrid grid;
@@ -346,22 +368,12 @@ struct DitherRows::State {
     SourceIn<kCount, false>(pixel, channels);
   }
 
-  template <typename Share>
-  Share* Shares() {
-    if constexpr (sizeof(Share) == sizeof(std::int16_t)) {
-      return codeShares.get();
-    } else {
-      return lightShares.get();
-    }
+  std::int64_t* Row(int fileRow) {
+    return RowAt(shares.get(), rowLength, fileRow % kHeldRows) + kMargin;
   }
-  template <typename Share>
-  Share* Row(int fileRow, int channels) {
-    return RowAt(Shares<Share>(), rowLength, fileRow % kHeldRows) + kMargin * channels;
-  }
-  template <typename Share>
   void Clear(int fileRow) {
-    Share* start = RowAt(Shares<Share>(), rowLength, fileRow % kHeldRows);
-    std::fill(start, start + rowLength, Share{0});
+    std::int64_t* start = RowAt(shares.get(), rowLength, fileRow % kHeldRows);
+    std::fill(start, start + rowLength, std::int64_t{0});
   }
 
   bool Prepare(const DitherOptions& options);
@@ -399,13 +411,11 @@ constexpr ClampedLevels kClampedLevels;
 
 // Code values: clamped through the table.
 struct CodeValues {
-  using Share = std::int16_t;
   static constexpr bool kLight = false;
   static int Clamped(int level) { return kClampedLevels.Of(level); }
 };
 // Light: clamped to its scale.
 struct LightValues {
-  using Share = std::int32_t;
   static constexpr bool kLight = true;
   static int Clamped(int level) { return std::clamp(level, 0, kLinearTop); }
 };
@@ -555,20 +565,16 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::State& state, int fileR
   constexpr int kRowsAhead = RowsAhead<Kernel>();
   constexpr int kBehind = ReachAhead<Kernel>(-1);
   constexpr int kWindow = kBehind + ReachAhead<Kernel>(1) + 1;
-  using Share = typename Choice::Share;
   const int width = state.width;
-  Share* ahead[kHeldRows];
-  for (int r = 0; r < kHeldRows; ++r) ahead[r] = state.Row<Share>(fileRow + r, kCount);
+  std::int64_t* ahead[kHeldRows];
+  for (int r = 0; r < kHeldRows; ++r) ahead[r] = state.Row(fileRow + r);
   int inRow[kMargin + 1][kCount] = {};
   // later[r - 1][j]: the shares gathered for row r ahead at dx = j - kBehind from the pixel.
-  int later[kRowsAhead][kWindow][kCount] = {};
-  const auto addLater = [&](int r, int j, int column) {
-    Share* shares = ahead[r + 1] + std::ptrdiff_t{column} * kCount;
-    for (int c = 0; c < kCount; ++c) shares[c] = static_cast<Share>(shares[c] + later[r][j][c]);
-  };
+  std::int64_t later[kRowsAhead][kWindow] = {};
   int x = kStep == 1 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += kStep) {
-    const Share* given = ahead[0] + std::ptrdiff_t{x} * kCount;
+    int given[kCount];
+    PackedShares<kCount>::Unpack(ahead[0][x], given);
     int source[kCount];
     state.SourceIn<kCount, Choice::kLight>(row[x], source);
     // The wanted colour is clamped to the channel range, so every error stays within the scale
@@ -585,29 +591,26 @@ void DiffuseRowTowards(const Choice& choice, DitherRows::State& state, int fileR
       for (int c = 0; c < kCount; ++c) inRow[k][c] = inRow[k + 1][c];
     }
     for (int c = 0; c < kCount; ++c) inRow[kMargin][c] = 0;
+    const std::int64_t packed = PackedShares<kCount>::Pack(error);
     BWSHADE_EVERY_TAP
     for (const Tap& tap : Kernel::kTaps) {
       if (tap.rowsAhead == 0) {
         for (int c = 0; c < kCount; ++c) inRow[tap.dx - 1][c] += tap.weight * error[c];
       } else {
-        for (int c = 0; c < kCount; ++c) {
-          later[tap.rowsAhead - 1][tap.dx + kBehind][c] += tap.weight * error[c];
-        }
+        later[tap.rowsAhead - 1][tap.dx + kBehind] += tap.weight * packed;
       }
     }
     for (int r = 0; r < kRowsAhead; ++r) {
-      addLater(r, 0, x - kStep * kBehind);
-      for (int j = 0; j + 1 < kWindow; ++j) {
-        for (int c = 0; c < kCount; ++c) later[r][j][c] = later[r][j + 1][c];
-      }
-      for (int c = 0; c < kCount; ++c) later[r][kWindow - 1][c] = 0;
+      ahead[r + 1][x - kStep * kBehind] += later[r][0];
+      for (int j = 0; j + 1 < kWindow; ++j) later[r][j] = later[r][j + 1];
+      later[r][kWindow - 1] = 0;
     }
   }
   // The columns the taps reached past the last one added.
   for (int r = 0; r < kRowsAhead; ++r) {
-    for (int j = 0; j + 1 < kWindow; ++j) addLater(r, j, x + kStep * (j - kBehind));
+    for (int j = 0; j + 1 < kWindow; ++j) ahead[r + 1][x + kStep * (j - kBehind)] += later[r][j];
   }
-  state.Clear<Share>(fileRow);
+  state.Clear(fileRow);
 }
 
 template <typename Kernel, typename Choice, typename Row>
@@ -756,15 +759,9 @@ bool DitherRows::State::Prepare(const DitherOptions& options) {
   }
   std::size_t total = 0;
   const auto columns = static_cast<std::size_t>(width) + 2 * kMargin;
-  if (!MultiplySizes(columns, kChannels, rowLength) ||
-      !MultiplySizes(rowLength, kHeldRows, total)) {
-    return false;
-  }
-  if (linear) {
-    lightShares.reset(new (std::nothrow) std::int32_t[total]());
-  } else {
-    codeShares.reset(new (std::nothrow) std::int16_t[total]());
-  }
+  rowLength = columns;
+  if (!MultiplySizes(rowLength, kHeldRows, total)) return false;
+  shares.reset(new (std::nothrow) std::int64_t[total]());
   wanted.reset(new (std::nothrow) Pixel[static_cast<std::size_t>(width)]);
   const auto scale = static_cast<std::size_t>(Top()) + 1;
   if (grey) {
@@ -783,7 +780,7 @@ bool DitherRows::State::Prepare(const DitherOptions& options) {
     if (pairs == nullptr) return false;
     FindNeighbours();
   }
-  return (codeShares != nullptr || lightShares != nullptr) && wanted != nullptr;
+  return shares != nullptr && wanted != nullptr;
 }
 
 // For each luma v: the nearest grey (the lowest index among equals), the highest grey at or
