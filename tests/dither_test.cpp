@@ -442,33 +442,40 @@ TEST(DitherTest, DiffusionFollowsItsDocumentedArithmetic) {
   }
 }
 
-// The standard table's grid entry, where it answers its whole box, is the search's entry, with
-// the grid's levels as its colour; and it answers for most colours.
+// The standard table's grid entry, where it answers its whole cube, is the search's entry, with
+// the error from the grid's levels, for every colour; and it answers for most colours. Sums
+// beyond the channel range take the clamped level's step.
 TEST(DitherTest, StandardGridAnswersAreTheNearestEntries) {
   RasterImage standard;
   ASSERT_TRUE(standard.ChangeBitDepth(8));
   Pixel table[256];
   for (int i = 0; i < 256; ++i) table[i] = standard.PaletteEntry(i);
   NearestColourSearch& search = NearestColourSearch::ForTable(table, 256);
-  const StandardGrid grid;
+  const StandardGrid& grid = StandardGrid::Get();
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(grid.Step(c, -255), grid.Step(c, 0));
+    EXPECT_EQ(grid.Step(c, 510), grid.Step(c, 255));
+  }
   int answered = 0;
   int wrong = 0;
   for (int colour = 0; colour < 1 << 24 && wrong < 5; ++colour) {
-    const int b = colour & 0xFF;
-    const int g = colour >> 8 & 0xFF;
-    const int r = colour >> 16;
-    const int index = grid.indexParts[0][b] + grid.indexParts[1][g] + grid.indexParts[2][r];
-    if (!grid.answersItsBox[index]) continue;
+    const int levels[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16};
+    std::uint32_t steps = 0;
+    for (int c = 0; c < 3; ++c) steps += static_cast<std::uint32_t>(grid.Step(c, levels[c]));
+    const int index = StandardGrid::Entry(steps);
+    if (!grid.AnswersCube(StandardGrid::Cube(steps))) continue;
     ++answered;
-    const Pixel pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
-                      static_cast<std::uint8_t>(r), 0};
-    const bool right = search.Find(pixel) == index && table[index].blue == grid.levels[0][b] &&
-                       table[index].green == grid.levels[1][g] &&
-                       table[index].red == grid.levels[2][r];
+    const Pixel pixel{static_cast<std::uint8_t>(levels[0]), static_cast<std::uint8_t>(levels[1]),
+                      static_cast<std::uint8_t>(levels[2]), 0};
+    const int channels[3] = {table[index].blue, table[index].green, table[index].red};
+    bool right = search.Find(pixel) == index;
+    for (int c = 0; c < 3; ++c) {
+      right = right && StandardGrid::Error(grid.Step(c, levels[c])) == levels[c] - channels[c];
+    }
     if (!right) ++wrong;
     EXPECT_TRUE(right) << "colour " << colour << ": grid entry " << index;
   }
-  EXPECT_GT(answered, 1 << 23);
+  EXPECT_GT(answered, 13 << 20);
 }
 
 // A top-down file streams its rows top first: nearest colours and Bayer need no other order.

@@ -219,12 +219,6 @@ class CubeEntries {
     return record.entries[ScanNearestEntry(colours, record.count, colour)];
   }
 
-  // Whether every colour of the channels' cube takes entry.
-  bool AllTake(NearestColourSearch& search, const int* channels, int entry) {
-    const Record& record = RecordOf(search, channels);
-    return record.count == 1 && record.entries[0] == entry;
-  }
-
  private:
   static constexpr int kSideBits = 3;
   static constexpr int kSide = 1 << kSideBits;
@@ -322,7 +316,6 @@ struct DitherRows::State {
   std::unique_ptr<std::int64_t[]> shares;
   std::unique_ptr<Pixel[]> wanted;
   CubeEntries cubeEntries;
-  StandardGrid grid;
   // The entry pair of the colours met last under ordered dithering on colour tables.
   struct Pair {
     std::uint32_t key = 0;  // the colour's bytes plus 1 << 24; 0 for none
@@ -341,6 +334,20 @@ struct DitherRows::State {
   static constexpr int kFewColours = 8;
   std::uint8_t distinct[kFewColours];
   int fewLevels[kFewColours][kChannels];
+  // Per place: eight times the colour's squared length plus the place, and its DotFactor with
+  // the channels in reverse order.
+  int fewKeys[kFewColours];
+  std::uint64_t fewFactors[kFewColours];
+  // Channels of 0 to 255, c0 + c1 2^21 + c2 2^42: the product of one colour's word and another's
+  // reversed holds their dot product, at most 195075, in bits 42 to 62, each lower power's sum of
+  // products being less than 2^21, so that one multiplication takes the dot product.
+  static std::uint64_t DotFactor(const int* channels) {
+    return std::uint64_t(channels[0]) | std::uint64_t(channels[1]) << 21 |
+           std::uint64_t(channels[2]) << 42;
+  }
+  static int SixteenDots(std::uint64_t packed, std::uint64_t reversed) {
+    return static_cast<int>((packed * reversed >> 38) & (std::uint64_t{0x1FFFFF} << 4));
+  }
   int distinctCount = 0;
   std::uint8_t neighbours[256][kNeighbours];
   int neighbourCount[256];
@@ -458,28 +465,28 @@ struct LightPicker : LightValues {
   }
 };
 
-// The standard 8-bit table is an 8 x 8 x 4 grid but for twenty fixed colours that replace some of
-// its entries. The grid's entry is taken at once and confirmed off the path the next pixel waits
-// on: it is the table's answer where no fixed colour ever wins over it, or where it kept its grid
-// colour and the cube map knows the whole cube to take it.
-struct StandardGridPicker : CodeValues {
+// The standard 8-bit table: the grid's entry is taken at once and confirmed off the path the
+// next pixel waits on; where it does not answer the colour's whole cube, the cube map does.
+struct StandardGridChoice : CodeValues {
+  static constexpr int kCount = kChannels;
   NearestColourSearch& search;
   DitherRows::State& state;
+  const StandardGrid& grid;
 
-  BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
-    const StandardGrid& grid = state.grid;
-    int index = 0;
+  BWSHADE_ON_PATH int Choose(const int* sums, int* error) const {
+    std::uint32_t steps = 0;
     for (int c = 0; c < kChannels; ++c) {
-      chosen[c] = grid.levels[c][wanted[c]];
-      index += grid.indexParts[c][wanted[c]];
+      const std::int32_t step = grid.Step(c, sums[c]);
+      error[c] = StandardGrid::Error(step);
+      steps += static_cast<std::uint32_t>(step);
     }
-    if (grid.answersItsBox[index] ||
-        (grid.keepsGridColour[index] && state.cubeEntries.AllTake(search, wanted, index))) {
-      return index;
-    }
-    index = state.cubeEntries.Find(search, state.table, wanted);
-    ChannelsOf(state.table[index], chosen);
-    return index;
+    const int entry = StandardGrid::Entry(steps);
+    if (grid.AnswersCube(StandardGrid::Cube(steps))) return entry;
+    int wanted[kChannels];
+    for (int c = 0; c < kChannels; ++c) wanted[c] = Clamped(sums[c]);
+    const int found = state.cubeEntries.Find(search, state.table, wanted);
+    for (int c = 0; c < kChannels; ++c) error[c] = wanted[c] - state.levels[found][c];
+    return found;
   }
 };
 
@@ -495,25 +502,25 @@ struct AnyTablePicker : CodeValues {
   }
 };
 
-// Tables of up to eight colours (a panel's): each distinct colour's squared distance, the first
-// least taken, which is the plain scan's answer without its wait on memory. Each distance carries
-// its colour's place in the low bits, so the least of them is the first least one, found in three
-// rounds of pairs; the places past the table's colours repeat its first colour, never less.
-struct FewColoursPicker : CodeValues {
+// Tables of up to eight colours (a panel's): the distinct colour nearest the wanted one, the
+// first of the nearest, which is the plain scan's answer without its wait on memory. Squared
+// distances are ordered as |colour|^2 - 2 wanted.colour, the wanted colour's own |wanted|^2 being
+// the same for all; each takes eight times that plus its colour's place in the low bits, so that
+// the least is the first least, found in three rounds of pairs. The places past the table's
+// colours repeat its first colour, never less.
+struct FewColoursChoice : CodeValues {
+  static constexpr int kCount = kChannels;
   const DitherRows::State& state;
 
-  BWSHADE_ON_PATH int Pick(const int* wanted, int* chosen) const {
+  BWSHADE_ON_PATH int Choose(const int* sums, int* error) const {
     constexpr int kFew = DitherRows::State::kFewColours;
-    constexpr int kPlaceBits = BitsOf(kFew);
+    int wanted[kChannels];
+    for (int c = 0; c < kChannels; ++c) wanted[c] = std::clamp(sums[c], 0, 255);
+    const std::uint64_t packed = DitherRows::State::DotFactor(wanted);
     int keys[kFew];
     BWSHADE_EVERY_TAP
     for (int k = 0; k < kFew; ++k) {
-      int distance = 0;
-      for (int c = 0; c < kChannels; ++c) {
-        const int gap = wanted[c] - state.fewLevels[k][c];
-        distance += gap * gap;
-      }
-      keys[k] = distance << kPlaceBits | k;
+      keys[k] = state.fewKeys[k] - DitherRows::State::SixteenDots(packed, state.fewFactors[k]);
     }
     BWSHADE_EVERY_TAP
     for (int step = 1; step < kFew; step *= 2) {
@@ -521,7 +528,7 @@ struct FewColoursPicker : CodeValues {
       for (int k = 0; k < kFew; k += 2 * step) keys[k] = std::min(keys[k], keys[k + step]);
     }
     const int place = keys[0] & (kFew - 1);
-    std::copy(state.fewLevels[place], state.fewLevels[place] + kChannels, chosen);
+    for (int c = 0; c < kChannels; ++c) error[c] = wanted[c] - state.fewLevels[place][c];
     return state.distinct[place];
   }
 };
@@ -637,12 +644,11 @@ void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8
   }
   NearestColourSearch& search = NearestColourSearch::ForTable(state.table, state.entries);
   if (state.standard) {
-    return DiffuseRow<Kernel>(ColourChoice<StandardGridPicker>{{{}, search, state}}, state, fileRow,
-                              row, indices);
+    return DiffuseRow<Kernel>(StandardGridChoice{{}, search, state, StandardGrid::Get()}, state,
+                              fileRow, row, indices);
   }
   if (state.distinctCount <= DitherRows::State::kFewColours) {
-    return DiffuseRow<Kernel>(ColourChoice<FewColoursPicker>{{{}, state}}, state, fileRow, row,
-                              indices);
+    return DiffuseRow<Kernel>(FewColoursChoice{{}, state}, state, fileRow, row, indices);
   }
   DiffuseRow<Kernel>(ColourChoice<AnyTablePicker>{{{}, search, state}}, state, fileRow, row,
                      indices);
@@ -756,6 +762,10 @@ bool DitherRows::State::Prepare(const DitherOptions& options) {
   for (int k = 0; k < kFewColours; ++k) {
     if (k >= distinctCount) distinct[k] = distinct[0];
     std::copy(levels[distinct[k]], levels[distinct[k]] + kChannels, fewLevels[k]);
+    const int* colour = fewLevels[k];
+    const int reversed[kChannels] = {colour[2], colour[1], colour[0]};
+    fewFactors[k] = DotFactor(reversed);
+    fewKeys[k] = 8 * (colour[0] * colour[0] + colour[1] * colour[1] + colour[2] * colour[2]) + k;
   }
   std::size_t total = 0;
   const auto columns = static_cast<std::size_t>(width) + 2 * kMargin;
