@@ -316,16 +316,13 @@ struct DitherRows::State {
   std::unique_ptr<std::int64_t[]> shares;
   std::unique_ptr<Pixel[]> wanted;
   CubeEntries cubeEntries;
-  // The entry pair of the colours met last under ordered dithering on colour tables.
+  // The entry pair of a colour under ordered dithering on colour tables.
   struct Pair {
-    std::uint32_t key = 0;  // the colour's bytes plus 1 << 24; 0 for none
     std::uint8_t nearest = 0;
     std::uint8_t other = 0;
     std::int32_t along = 0;    // (c - n).(m - n), 0 when the colour stays n
     std::int32_t squared = 1;  // |m - n|^2
   };
-  static constexpr int kPairSlots = 4096;
-  std::unique_ptr<Pair[]> pairs;
   // Per entry, in increasing order, the entries of other colours nearest it that may be its
   // pair's second.
   static constexpr int kNeighbours = 8;
@@ -351,6 +348,15 @@ struct DitherRows::State {
   int distinctCount = 0;
   std::uint8_t neighbours[256][kNeighbours];
   int neighbourCount[256];
+  // Per entry and neighbour: the step from the entry to it, its squared length, and the entry's
+  // dot product with the step, so that a colour's way along the step is one dot product less it.
+  // Each within 3 x 4095^2. The places past an entry's neighbours hold no step, of length 1.
+  struct Step {
+    std::int32_t channels[kChannels];
+    std::int32_t squared;
+    std::int32_t start;
+  };
+  std::unique_ptr<Step[]> steps;  // kNeighbours per entry
 
   int Top() const { return linear ? kLinearTop : 255; }
 
@@ -387,7 +393,8 @@ struct DitherRows::State {
   void MapGreys();
   int NearestInLight(const int* channels) const;
   void FindNeighbours();
-  const Pair& PairOf(const Pixel& colour);
+  // For a colour and its nearest entry.
+  Pair PairOf(const Pixel& colour, int nearest) const;
 };
 
 namespace {
@@ -692,8 +699,30 @@ bool TakesSecond(Threshold threshold, std::int64_t along, std::int64_t squared) 
   return (2 * threshold.rank + 1) * squared < 2 * std::int64_t{threshold.count} * along;
 }
 
+// Each pixel's nearest entry by the table's rule: in light by the plain scan, otherwise the
+// row's colours through the search in one call.
+template <typename Row>
+void NearestColoursRow(DitherRows::State& state, Row row, std::uint8_t* indices) {
+  if (state.linear) {
+    for (int x = 0; x < state.width; ++x) {
+      int channels[kChannels];
+      state.Source<kChannels>(row[x], channels);
+      indices[x] = static_cast<std::uint8_t>(state.NearestInLight(channels));
+    }
+    return;
+  }
+  Pixel* wanted = state.wanted.get();
+  for (int x = 0; x < state.width; ++x) wanted[x] = row[x];
+  NearestColourSearch::ForTable(state.table, state.entries).FindEach(wanted, state.width, indices);
+}
+
+// A run of one colour takes its pair once: flat areas cost little, while a photograph's colours
+// seldom come again soon enough for a store of them to pay.
 template <typename Row>
 void OrderedRow(DitherRows::State& state, int y, Row row, std::uint8_t* indices) {
+  if (!state.grey) NearestColoursRow(state, row, indices);
+  DitherRows::State::Pair pair;
+  Pixel paired{};
   for (int x = 0; x < state.width; ++x) {
     const Threshold threshold = ThresholdAt(state.method, x, y);
     if (state.grey) {
@@ -705,7 +734,10 @@ void OrderedRow(DitherRows::State& state, int y, Row row, std::uint8_t* indices)
       indices[x] = static_cast<std::uint8_t>(
           TakesSecond(threshold, luma - low, state.levels[above][0] - low) ? above : below);
     } else {
-      const DitherRows::State::Pair& pair = state.PairOf(row[x]);
+      if (x == 0 || !SameColour(row[x], paired)) {
+        paired = row[x];
+        pair = state.PairOf(paired, indices[x]);
+      }
       indices[x] = TakesSecond(threshold, pair.along, pair.squared) ? pair.other : pair.nearest;
     }
   }
@@ -713,24 +745,14 @@ void OrderedRow(DitherRows::State& state, int y, Row row, std::uint8_t* indices)
 
 template <typename Row>
 void NearestRow(DitherRows::State& state, Row row, std::uint8_t* indices) {
-  const bool byLuma = state.grey && state.method == DitherMethod::kNearestLuma;
-  if (byLuma || state.linear) {
-    for (int x = 0; x < state.width; ++x) {
-      int channels[kChannels];
-      if (byLuma) {
-        state.Source<1>(row[x], channels);
-        indices[x] = state.nearestGrey[static_cast<std::size_t>(channels[0])];
-      } else {
-        state.Source<kChannels>(row[x], channels);
-        indices[x] = static_cast<std::uint8_t>(state.NearestInLight(channels));
-      }
-    }
-    return;
+  if (!state.grey || state.method != DitherMethod::kNearestLuma) {
+    return NearestColoursRow(state, row, indices);
   }
-  // The row's colours go through the search in one call.
-  Pixel* wanted = state.wanted.get();
-  for (int x = 0; x < state.width; ++x) wanted[x] = row[x];
-  NearestColourSearch::ForTable(state.table, state.entries).FindEach(wanted, state.width, indices);
+  for (int x = 0; x < state.width; ++x) {
+    int luma = 0;
+    state.Source<1>(row[x], &luma);
+    indices[x] = state.nearestGrey[static_cast<std::size_t>(luma)];
+  }
 }
 
 }  // namespace
@@ -786,8 +808,8 @@ bool DitherRows::State::Prepare(const DitherOptions& options) {
     MapGreys();
   }
   if (IsOrdered(method) && !grey) {
-    pairs.reset(new (std::nothrow) Pair[kPairSlots]);
-    if (pairs == nullptr) return false;
+    steps.reset(new (std::nothrow) Step[256 * kNeighbours]);
+    if (steps == nullptr) return false;
     FindNeighbours();
   }
   return shares != nullptr && wanted != nullptr;
@@ -877,8 +899,18 @@ void DitherRows::State::FindNeighbours() {
       taken[best] = true;
     }
     neighbourCount[n] = 0;
+    std::fill(&steps[static_cast<std::size_t>(n * kNeighbours)],
+              &steps[static_cast<std::size_t>((n + 1) * kNeighbours)], Step{{0, 0, 0}, 1, 0});
     for (int i = 0; i < entries; ++i) {
-      if (taken[i]) neighbours[n][neighbourCount[n]++] = static_cast<std::uint8_t>(i);
+      if (!taken[i]) continue;
+      Step& step = steps[static_cast<std::size_t>(n * kNeighbours + neighbourCount[n])];
+      step = Step{{}, 0, 0};
+      for (int c = 0; c < kChannels; ++c) {
+        step.channels[c] = levels[i][c] - levels[n][c];
+        step.squared += step.channels[c] * step.channels[c];
+        step.start += levels[n][c] * step.channels[c];
+      }
+      neighbours[n][neighbourCount[n]++] = static_cast<std::uint8_t>(i);
     }
   }
 }
@@ -886,35 +918,33 @@ void DitherRows::State::FindNeighbours() {
 // The nearest entry n and, of its neighbours ahead of it (along > 0), the one m whose segment
 // from n passes nearest the colour: most along^2 / |m - n|^2, compared in doubles, which round
 // each step exactly alike everywhere; the lowest index among equals.
-const DitherRows::State::Pair& DitherRows::State::PairOf(const Pixel& colour) {
-  std::uint32_t key =
-      1u << 24 | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
-  Pair& pair = pairs[(key * 2654435761u) >> 20];
-  if (pair.key == key) return pair;
+DitherRows::State::Pair DitherRows::State::PairOf(const Pixel& colour, int nearest) const {
   int channels[kChannels];
   Source<kChannels>(colour, channels);
-  const int nearest = linear ? NearestInLight(channels)
-                             : NearestColourSearch::ForTable(table, entries).Find(colour);
-  pair = Pair{key, static_cast<std::uint8_t>(nearest), static_cast<std::uint8_t>(nearest), 0, 1};
+  Pair pair{static_cast<std::uint8_t>(nearest), static_cast<std::uint8_t>(nearest), 0, 1};
+  // Every neighbour's closeness is worked out, the places past an entry's neighbours holding
+  // none, and the best kept without a branch on it, since which is best changes from colour to
+  // colour.
+  const Step* step = &steps[static_cast<std::size_t>(nearest * kNeighbours)];
+  std::int32_t along[kNeighbours];
+  double closeness[kNeighbours];
+  for (int k = 0; k < kNeighbours; ++k) {
+    along[k] = -step[k].start;
+    for (int c = 0; c < kChannels; ++c) along[k] += channels[c] * step[k].channels[c];
+    closeness[k] = static_cast<double>(along[k]) * static_cast<double>(along[k]) /
+                   static_cast<double>(step[k].squared);
+  }
   double best = 0.0;
-  for (int k = 0; k < neighbourCount[nearest]; ++k) {
-    const int i = neighbours[nearest][k];
-    std::int64_t along = 0;
-    std::int64_t squared = 0;
-    for (int c = 0; c < kChannels; ++c) {
-      const std::int64_t step = levels[i][c] - levels[nearest][c];
-      along += (channels[c] - levels[nearest][c]) * step;
-      squared += step * step;
-    }
-    if (along <= 0) continue;
-    const double closeness =
-        static_cast<double>(along) * static_cast<double>(along) / static_cast<double>(squared);
-    if (closeness > best) {
-      best = closeness;
-      pair.other = static_cast<std::uint8_t>(i);
-      pair.along = static_cast<std::int32_t>(along);
-      pair.squared = static_cast<std::int32_t>(squared);
-    }
+  int bestNeighbour = -1;
+  for (int k = 0; k < kNeighbours; ++k) {
+    const bool better = along[k] > 0 && closeness[k] > best;
+    best = better ? closeness[k] : best;
+    bestNeighbour = better ? k : bestNeighbour;
+  }
+  if (bestNeighbour >= 0) {
+    pair.other = neighbours[nearest][bestNeighbour];
+    pair.along = along[bestNeighbour];
+    pair.squared = step[bestNeighbour].squared;
   }
   return pair;
 }
