@@ -740,18 +740,23 @@ void OrderedRow(DitherRows::State& state, int y, Row row, std::uint8_t* indices)
       }
       indices[x] = TakesSecond(threshold, pair.along, pair.squared) ? pair.other : pair.nearest;
     }
+    // In the same loop, while the pixel's place is at hand.
+    row[x] = state.table[indices[x]];
   }
 }
 
 template <typename Row>
 void NearestRow(DitherRows::State& state, Row row, std::uint8_t* indices) {
   if (!state.grey || state.method != DitherMethod::kNearestLuma) {
-    return NearestColoursRow(state, row, indices);
+    NearestColoursRow(state, row, indices);
+    for (int x = 0; x < state.width; ++x) row[x] = state.table[indices[x]];
+    return;
   }
   for (int x = 0; x < state.width; ++x) {
     int luma = 0;
     state.Source<1>(row[x], &luma);
     indices[x] = state.nearestGrey[static_cast<std::size_t>(luma)];
+    row[x] = state.table[indices[x]];
   }
 }
 
@@ -987,16 +992,12 @@ void DitherRows::DitherAnyRow(Row row, int y, std::uint8_t* indices) {
     }
   }
   if (Diffuses(held.method)) {
-    // Each pixel takes its entry in the diffusion's own loop, while its place is at hand.
     DiffusedRow(held, held.height - 1 - y, row, indices);
-    return;
-  }
-  if (IsOrdered(held.method)) {
+  } else if (IsOrdered(held.method)) {
     OrderedRow(held, y, row, indices);
   } else {
     NearestRow(held, row, indices);
   }
-  for (int x = 0; x < held.width; ++x) row[x] = held.table[indices[x]];
 }
 
 }  // namespace bwshade
