@@ -430,12 +430,13 @@ class HalfTurnedRows final : public RowSource {
 
 // The picture held turned: the image keeps its pixels column by column, so each source row is
 // one column of the turned picture, stored there as it arrives (Rotate's bytes). Its pages are
-// touched as the rows arrive.
+// touched as the rows arrive; the filler rows after the end of the data are held as one, and
+// each turned row takes its pixel of it across the columns they make.
 class QuarterTurnedRows final : public RowSource {
  public:
   // False when the source stopped or memory ran out.
   bool Turn(RowSource& source, int quarterTurns) {
-    const bool clockwise = quarterTurns == 1;
+    clockwise = quarterTurns == 1;
     const int width = source.Width();
     const int height = source.Height();
     const std::unique_ptr<Pixel[]> rows = NewRows<Pixel>(width, source.RowsPerRead());
@@ -443,12 +444,13 @@ class QuarterTurnedRows final : public RowSource {
       return false;
     }
     for (int given = 0;;) {
+      if (source.PastData() && given < height) return HoldFiller(source, given);
       const int count = source.Read(rows.get(), source.RowsPerRead());
       if (count == 0) return !source.Stopped();
       for (int i = 0; i < count; ++i) {
         const int y = source.RowY(given + i);
         const Pixel* row = RowOf(rows.get(), width, i);
-        Pixel* column = image.ColumnPixels(clockwise ? height - 1 - y : y);
+        Pixel* column = image.ColumnPixels(ColumnOf(y, height));
         if (clockwise) {
           std::copy(row, row + width, column);
         } else {
@@ -462,12 +464,42 @@ class QuarterTurnedRows final : public RowSource {
   int Height() const override { return image.Height(); }
   bool TopDown() const override { return rows.TopDown(); }
   int RowsPerRead() const override { return rows.RowsPerRead(); }
-  int Read(Pixel* into, int maxRows) override { return rows.Read(into, maxRows); }
+  int Read(Pixel* into, int maxRows) override {
+    const int count = rows.Read(into, maxRows);
+    for (int i = 0; filler != nullptr && i < count; ++i) {
+      // Turned row j is the source rows' pixel j, counted from their other end turning back.
+      const int j = RowY(given + i);
+      const Pixel& pixel = filler[static_cast<std::size_t>(clockwise ? j : Height() - 1 - j)];
+      Pixel* row = RowOf(into, Width(), i);
+      std::fill(row + fillerColumns[0], row + fillerColumns[1], pixel);
+    }
+    given += count;
+    return count;
+  }
   bool Stopped() const override { return false; }
 
  private:
+  // The turned picture's column of source image row y.
+  int ColumnOf(int y, int sourceHeight) const { return clockwise ? sourceHeight - 1 - y : y; }
+
+  // The source rows from the given-th on are the filler: one row of them is read, and the
+  // columns they make are known, a run since the rows are.
+  bool HoldFiller(RowSource& source, int given) {
+    filler = NewRows<Pixel>(source.Width(), 1);
+    if (filler == nullptr || source.Read(filler.get(), 1) != 1) return false;
+    const int first = ColumnOf(source.RowY(given), source.Height());
+    const int last = ColumnOf(source.RowY(source.Height() - 1), source.Height());
+    fillerColumns[0] = std::min(first, last);
+    fillerColumns[1] = std::max(first, last) + 1;
+    return !source.Stopped();
+  }
+
   RasterImage image;
   ImageRows rows{image};
+  bool clockwise = true;
+  std::unique_ptr<Pixel[]> filler;
+  int fillerColumns[2] = {0, 0};  // first, and past the last
+  int given = 0;                  // turned rows given
 };
 
 // The fitted picture's rows, each resampled as soon as the source rows of its window arrived;

@@ -297,15 +297,18 @@ TEST_P(HeldMemoryTest, EightAtOnceCostLittleInAll) {
 }
 
 // A cut picture kept with --keep-partial holds what its data holds and one filler row, where its
-// rows are written as they are formed (a bottom-up output). 2048 rows: 128 MiB if held, and
-// quick to write.
+// rows are written as they are formed (a bottom-up output) and where it is turned a quarter.
+// 2048 rows: 128 MiB if held, and quick to write.
 TEST(HeldMemoryTest, KeptCutPictureCostsWhatItsDataHolds) {
   if (test::UnderMemcheck()) GTEST_SKIP() << "memcheck's own memory counts in the figure";
   ScratchDirectory scratch;
   const std::string input = scratch.Write("huge.bmp", HugeDeclared(true, 2048));
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--depth", "1", "--dither", "fs"},
-        std::vector<std::string>{"--depth", "8", "--rle"}}) {
+        std::vector<std::string>{"--depth", "8", "--rle"},
+        std::vector<std::string>{"--rotate", "90"},
+        std::vector<std::string>{"--rotate", "270", "--depth", "1", "--dither", "fs"}}) {
+    SCOPED_TRACE(options.front() + " " + options[1]);
     std::vector<std::string> arguments = options;
     for (const std::string& word :
          {std::string("--keep-partial"), input, scratch.File("out.bmp")}) {
@@ -318,7 +321,7 @@ TEST(HeldMemoryTest, KeptCutPictureCostsWhatItsDataHolds) {
     const LoadReport report =
         InspectBmpFile(scratch.File("out.bmp").c_str(), LoadOptions{BmpDialect::kCommonVariants});
     EXPECT_EQ(report.outcome, LoadOutcome::kLoaded);
-    EXPECT_EQ(report.rowsExpected, 2048);
+    EXPECT_EQ(report.rowsExpected, options.front() == "--rotate" ? 16384 : 2048);
   }
 }
 
