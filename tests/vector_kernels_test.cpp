@@ -8,11 +8,13 @@
 
 #include "bmp/cpu_features.h"
 #include "bmp/nearest_colour_search.h"
+#include "bwshade/dither.h"
 #include "bwshade/image.h"
 #include "bwshade/resample.h"
 #include "bwshade/rescale.h"
 #include "export/shade_filter.h"
 #include "image/column_codecs.h"
+#include "utilities/dither_rows.h"
 
 namespace bwshade {
 namespace {
@@ -161,6 +163,59 @@ TEST(VectorKernelsTest, RescaleSpansAsThePlainForm) {
       EXPECT_TRUE(Rescale(image, 'P', percent));
       return PixelBytes(image);
     }));
+  }
+}
+
+// A few colours' error diffusion, through an image's columns and through rows, at widths that
+// turn at once and longer ones, for every kernel and tables with a colour given twice.
+TEST(VectorKernelsTest, FewColoursDiffuseAsThePlainForm) {
+  std::mt19937 random(23);
+  const std::vector<std::vector<Pixel>> tables = {{{0, 0, 0, 0},
+                                                   {255, 255, 255, 0},
+                                                   {0, 255, 0, 0},
+                                                   {255, 0, 0, 0},
+                                                   {0, 0, 255, 0},
+                                                   {0, 255, 255, 0},
+                                                   {0, 128, 255, 0}},
+                                                  {{0, 0, 255, 0}, {255, 0, 0, 0}},
+                                                  {{10, 20, 30, 0},
+                                                   {200, 10, 90, 0},
+                                                   {10, 20, 30, 0},
+                                                   {90, 250, 40, 0},
+                                                   {255, 255, 0, 0},
+                                                   {0, 90, 0, 0},
+                                                   {128, 128, 128, 0},
+                                                   {240, 240, 250, 0}}};
+  const DitherMethod methods[] = {DitherMethod::kFloydSteinberg, DitherMethod::kAtkinson,
+                                  DitherMethod::kJarvis,         DitherMethod::kBurkes,
+                                  DitherMethod::kSierra,         DitherMethod::kSierra2,
+                                  DitherMethod::kSierraLite};
+  for (const int width : {1, 2, 3, 41}) {
+    const RasterImage source = RandomImage(width, 9, random);
+    for (const std::vector<Pixel>& table : tables) {
+      for (const DitherMethod method : methods) {
+        SCOPED_TRACE(testing::Message() << "width " << width << ", " << table.size()
+                                        << " colours, method " << static_cast<int>(method));
+        ExpectAllAsPlain(AtEachLevel([&] {
+          RasterImage image(source);
+          EXPECT_TRUE(image.ChangeBitDepth(8));
+          EXPECT_TRUE(image.SetPalette(table.data(), static_cast<int>(table.size())));
+          EXPECT_TRUE(Dither(image, method));
+          std::vector<std::uint8_t> chosen = PixelBytes(image);
+          DitherRows rows(method, width, source.Height(), table.data(),
+                          static_cast<int>(table.size()));
+          EXPECT_TRUE(rows.IsReady());
+          for (int y = source.Height() - 1; y >= 0; --y) {
+            std::vector<Pixel> row;
+            for (int x = 0; x < width; ++x) row.push_back(source.PixelValue(x, y));
+            std::vector<std::uint8_t> indices(row.size());
+            rows.DitherRow(row.data(), y, indices.data());
+            chosen.insert(chosen.end(), indices.begin(), indices.end());
+          }
+          return chosen;
+        }));
+      }
+    }
   }
 }
 

@@ -10,13 +10,19 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "bmp/cpu_features.h"
 #include "bmp/nearest_colour_search.h"
 #include "bmp/size_arithmetic.h"
 #include "bmp/standard_palettes.h"
 #include "utilities/dither_choices.h"
 #include "utilities/tone_curves.h"
+
+#if defined(BWSHADE_X86_KERNELS)
+#include <immintrin.h>  // declares the AVX2 forms for the functions of that target
+#endif
 
 // Each pixel's choice is on the path the next pixel waits for: the choices are inlined into the
 // loop of each kernel, however many loops the kernels and tables make.
@@ -91,6 +97,34 @@ struct SierraLite {
   static constexpr int kDenominator = 4;
   static constexpr bool kSerpentine = true;
 };
+
+// What use gives for the kernel of an error-diffusion method, given as a value of its type.
+template <typename Use>
+auto WithKernel(DitherMethod method, Use use) {
+  switch (method) {
+    case DitherMethod::kAtkinson:
+      return use(Atkinson{});
+    case DitherMethod::kJarvis:
+      return use(Jarvis{});
+    case DitherMethod::kStucki:
+      return use(Stucki{});
+    case DitherMethod::kBurkes:
+      return use(Burkes{});
+    case DitherMethod::kSierra:
+      return use(Sierra{});
+    case DitherMethod::kSierra2:
+      return use(Sierra2{});
+    case DitherMethod::kSierraLite:
+      return use(SierraLite{});
+    default:
+      return use(FloydSteinberg{});
+  }
+}
+
+template <typename Kernel>
+constexpr bool DividesByShift() {
+  return (Kernel::kDenominator & (Kernel::kDenominator - 1)) == 0;
+}
 
 // Columns beyond each edge that the taps may reach, and the rows a kernel reaches ahead plus its
 // own.
@@ -312,8 +346,11 @@ struct DitherRows::State {
   // above it.
   std::unique_ptr<std::int32_t[]> greySteps;
   std::size_t rowLength = 0;
-  // A column's shares, its channels packed in one word (PackedShares).
+  // A column's shares: its channels packed in one word (PackedShares), or, dithered in lanes,
+  // two words that hold them as four 32-bit lanes.
   std::unique_ptr<std::int64_t[]> shares;
+  int wordsPerColumn = 1;
+  bool inLanes = false;
   std::unique_ptr<Pixel[]> wanted;
   CubeEntries cubeEntries;
   // The entry pair of a colour under ordered dithering on colour tables.
@@ -382,7 +419,7 @@ struct DitherRows::State {
   }
 
   std::int64_t* Row(int fileRow) {
-    return RowAt(shares.get(), rowLength, fileRow % kHeldRows) + kMargin;
+    return RowAt(shares.get(), rowLength, fileRow % kHeldRows) + kMargin * wordsPerColumn;
   }
   void Clear(int fileRow) {
     std::int64_t* start = RowAt(shares.get(), rowLength, fileRow % kHeldRows);
@@ -637,6 +674,123 @@ void DiffuseRow(const Choice& choice, DitherRows::State& state, int fileRow, Row
   }
 }
 
+#if defined(BWSHADE_X86_KERNELS)
+// Where the processor has AVX2, tables of up to eight colours in code values are dithered with a
+// pixel's channels in the lanes of one register from its shares to its error, so that the wait of
+// each pixel on the one before is a few vector steps rather than a round of scalar ones: the
+// shares, rounded as SourcePlusShare rounds them, the clamp, the eight dot products from two
+// multiplications of 16-bit pairs, the least key in three rounds across the lanes, and the
+// error. The same integers as FewColoursChoice, so the same entries; for kernels whose
+// denominator is a power of two, whose division is a shift. The rows ahead keep each column's
+// shares as four 32-bit lanes, the fourth 0.
+// The kernels' weights, each a constant where the taps are unrolled, as shifts and an addition.
+__attribute__((target("avx2"))) inline __m128i TimesWeight(__m128i error, int weight) {
+  switch (weight) {
+    case 1:
+      return error;
+    case 2:
+      return _mm_slli_epi32(error, 1);
+    case 3:
+      return _mm_add_epi32(_mm_slli_epi32(error, 1), error);
+    case 4:
+      return _mm_slli_epi32(error, 2);
+    case 5:
+      return _mm_add_epi32(_mm_slli_epi32(error, 2), error);
+    case 7:
+      return _mm_sub_epi32(_mm_slli_epi32(error, 3), error);
+    case 8:
+      return _mm_slli_epi32(error, 3);
+    default:
+      return _mm_mullo_epi32(error, _mm_set1_epi32(weight));
+  }
+}
+
+template <typename Kernel, int kStep, typename Row>
+__attribute__((target("avx2"))) void DiffuseInLanesTowards(DitherRows::State& state, int fileRow,
+                                                           Row row, std::uint8_t* indices) {
+  constexpr int kBits = BitsOf(Kernel::kDenominator);
+  constexpr int kFew = DitherRows::State::kFewColours;
+  const auto lanes = [](std::int64_t* words, int column) {
+    return reinterpret_cast<__m128i*>(words + 2 * std::ptrdiff_t{column});
+  };
+  std::int64_t* ahead[kHeldRows];
+  for (int r = 0; r < kHeldRows; ++r) ahead[r] = state.Row(fileRow + r);
+  alignas(16) std::int16_t blueGreen[2 * kFew];
+  alignas(16) std::int16_t red[2 * kFew];
+  alignas(16) std::int32_t levels[kFew][4] = {};
+  for (int k = 0; k < kFew; ++k) {
+    blueGreen[2 * k] = static_cast<std::int16_t>(state.fewLevels[k][0]);
+    blueGreen[2 * k + 1] = static_cast<std::int16_t>(state.fewLevels[k][1]);
+    red[2 * k] = static_cast<std::int16_t>(state.fewLevels[k][2]);
+    red[2 * k + 1] = 0;
+    std::copy(state.fewLevels[k], state.fewLevels[k] + kChannels, levels[k]);
+  }
+  const auto load = [](const void* from) {
+    return _mm_load_si128(static_cast<const __m128i*>(from));
+  };
+  const __m128i blueGreenLow = load(blueGreen), blueGreenHigh = load(blueGreen + 8);
+  const __m128i redLow = load(red), redHigh = load(red + 8);
+  const __m128i keysLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.fewKeys));
+  const __m128i keysHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.fewKeys + 4));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_set1_epi32(255);
+  const __m128i half = _mm_set1_epi32(Kernel::kDenominator / 2);
+  const __m128i colourLanes = _mm_setr_epi32(-1, -1, -1, 0);
+  const __m128i low16 = _mm_set1_epi32(0xFFFF);
+  __m128i inRow[kMargin + 1] = {zero, zero, zero};
+  int x = kStep == 1 ? 0 : state.width - 1;
+  for (int i = 0; i < state.width; ++i, x += kStep) {
+    const Pixel& pixel = row[x];
+    std::int32_t bytes;
+    std::memcpy(&bytes, &pixel, sizeof bytes);
+    const __m128i source = _mm_and_si128(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)), colourLanes);
+    const __m128i shares = _mm_add_epi32(_mm_loadu_si128(lanes(ahead[0], x)), inRow[0]);
+    const __m128i base = _mm_add_epi32(_mm_slli_epi32(source, kBits), half);
+    const __m128i sums = _mm_srai_epi32(
+        _mm_add_epi32(_mm_add_epi32(shares, base), _mm_srai_epi32(shares, 31)), kBits);
+    const __m128i wanted = _mm_min_epi32(_mm_max_epi32(sums, zero), top);
+    const __m128i pairs = _mm_packs_epi32(wanted, wanted);
+    const __m128i wantedBlueGreen = _mm_shuffle_epi32(pairs, 0x00);
+    const __m128i wantedRed = _mm_and_si128(_mm_shuffle_epi32(pairs, 0x55), low16);
+    const __m128i dotsLow = _mm_add_epi32(_mm_madd_epi16(wantedBlueGreen, blueGreenLow),
+                                          _mm_madd_epi16(wantedRed, redLow));
+    const __m128i dotsHigh = _mm_add_epi32(_mm_madd_epi16(wantedBlueGreen, blueGreenHigh),
+                                           _mm_madd_epi16(wantedRed, redHigh));
+    __m128i least = _mm_min_epi32(_mm_sub_epi32(keysLow, _mm_slli_epi32(dotsLow, 4)),
+                                  _mm_sub_epi32(keysHigh, _mm_slli_epi32(dotsHigh, 4)));
+    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, 0x4E));
+    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, 0xB1));
+    const int place = _mm_cvtsi128_si32(least) & (kFew - 1);
+    const __m128i error = _mm_sub_epi32(wanted, load(levels[place]));
+    const int chosen = state.distinct[place];
+    indices[x] = static_cast<std::uint8_t>(chosen);
+    row[x] = state.table[chosen];
+    for (int k = 0; k < kMargin; ++k) inRow[k] = inRow[k + 1];
+    inRow[kMargin] = zero;
+    BWSHADE_EVERY_TAP
+    for (const Tap& tap : Kernel::kTaps) {
+      const __m128i share = TimesWeight(error, tap.weight);
+      if (tap.rowsAhead == 0) {
+        inRow[tap.dx - 1] = _mm_add_epi32(inRow[tap.dx - 1], share);
+      } else {
+        __m128i* at = lanes(ahead[tap.rowsAhead], x + kStep * tap.dx);
+        _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), share));
+      }
+    }
+  }
+  state.Clear(fileRow);
+}
+
+template <typename Kernel, typename Row>
+void DiffuseInLanes(DitherRows::State& state, int fileRow, Row row, std::uint8_t* indices) {
+  if (Kernel::kSerpentine && fileRow % 2 == 1) {
+    DiffuseInLanesTowards<Kernel, -1>(state, fileRow, row, indices);
+  } else {
+    DiffuseInLanesTowards<Kernel, 1>(state, fileRow, row, indices);
+  }
+}
+#endif
+
 template <typename Kernel, typename Row>
 void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8_t* indices) {
   if (state.grey) {
@@ -654,6 +808,11 @@ void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8
     return DiffuseRow<Kernel>(StandardGridChoice{{}, search, state, StandardGrid::Get()}, state,
                               fileRow, row, indices);
   }
+#if defined(BWSHADE_X86_KERNELS)
+  if constexpr (DividesByShift<Kernel>()) {
+    if (state.inLanes) return DiffuseInLanes<Kernel>(state, fileRow, row, indices);
+  }
+#endif
   if (state.distinctCount <= DitherRows::State::kFewColours) {
     return DiffuseRow<Kernel>(FewColoursChoice{{}, state}, state, fileRow, row, indices);
   }
@@ -663,24 +822,9 @@ void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8
 
 template <typename Row>
 void DiffusedRow(DitherRows::State& state, int fileRow, Row row, std::uint8_t* indices) {
-  switch (state.method) {
-    case DitherMethod::kAtkinson:
-      return DiffuseWithTable<Atkinson>(state, fileRow, row, indices);
-    case DitherMethod::kJarvis:
-      return DiffuseWithTable<Jarvis>(state, fileRow, row, indices);
-    case DitherMethod::kStucki:
-      return DiffuseWithTable<Stucki>(state, fileRow, row, indices);
-    case DitherMethod::kBurkes:
-      return DiffuseWithTable<Burkes>(state, fileRow, row, indices);
-    case DitherMethod::kSierra:
-      return DiffuseWithTable<Sierra>(state, fileRow, row, indices);
-    case DitherMethod::kSierra2:
-      return DiffuseWithTable<Sierra2>(state, fileRow, row, indices);
-    case DitherMethod::kSierraLite:
-      return DiffuseWithTable<SierraLite>(state, fileRow, row, indices);
-    default:
-      return DiffuseWithTable<FloydSteinberg>(state, fileRow, row, indices);
-  }
+  WithKernel(state.method, [&](auto kernel) {
+    DiffuseWithTable<decltype(kernel)>(state, fileRow, row, indices);
+  });
 }
 
 // The threshold rank of pixel (x, y) and the matrix's count of ranks.
@@ -760,6 +904,19 @@ void NearestRow(DitherRows::State& state, Row row, std::uint8_t* indices) {
   }
 }
 
+// Whether a ditherer takes its few colours in lanes: error diffusion by a power of two, on a table
+// of up to eight colours in code values (not the standard one), where the processor has AVX2.
+bool DithersInLanes(DitherMethod method, bool grey, bool linear, bool standard,
+                    int distinctColours) {
+  bool inLanes = false;
+#if defined(BWSHADE_X86_KERNELS)
+  inLanes = KernelLevel() == VectorLevel::kAvx2 &&
+            WithKernel(method, [](auto kernel) { return DividesByShift<decltype(kernel)>(); });
+#endif
+  return inLanes && Diffuses(method) && !grey && !linear && !standard &&
+         distinctColours <= DitherRows::State::kFewColours;
+}
+
 }  // namespace
 
 bool DitherRows::State::Prepare(const DitherOptions& options) {
@@ -794,10 +951,14 @@ bool DitherRows::State::Prepare(const DitherOptions& options) {
     fewFactors[k] = DotFactor(reversed);
     fewKeys[k] = 8 * (colour[0] * colour[0] + colour[1] * colour[1] + colour[2] * colour[2]) + k;
   }
+  inLanes = DithersInLanes(method, grey, linear, standard, distinctCount);
+  wordsPerColumn = inLanes ? 2 : 1;
   std::size_t total = 0;
   const auto columns = static_cast<std::size_t>(width) + 2 * kMargin;
-  rowLength = columns;
-  if (!MultiplySizes(rowLength, kHeldRows, total)) return false;
+  if (!MultiplySizes(columns, static_cast<std::size_t>(wordsPerColumn), rowLength) ||
+      !MultiplySizes(rowLength, kHeldRows, total)) {
+    return false;
+  }
   shares.reset(new (std::nothrow) std::int64_t[total]());
   wanted.reset(new (std::nothrow) Pixel[static_cast<std::size_t>(width)]);
   const auto scale = static_cast<std::size_t>(Top()) + 1;
