@@ -717,13 +717,13 @@ __attribute__((target("avx2"))) void DiffuseInLanesTowards(DitherRows::State& st
   for (int r = 0; r < kHeldRows; ++r) ahead[r] = state.Row(fileRow + r);
   alignas(16) std::int16_t blueGreen[2 * kFew];
   alignas(16) std::int16_t red[2 * kFew];
-  alignas(16) std::int32_t levels[kFew][4] = {};
+  alignas(32) std::int32_t levels[kFew];
   for (int k = 0; k < kFew; ++k) {
     blueGreen[2 * k] = static_cast<std::int16_t>(state.fewLevels[k][0]);
     blueGreen[2 * k + 1] = static_cast<std::int16_t>(state.fewLevels[k][1]);
     red[2 * k] = static_cast<std::int16_t>(state.fewLevels[k][2]);
     red[2 * k + 1] = 0;
-    std::copy(state.fewLevels[k], state.fewLevels[k] + kChannels, levels[k]);
+    levels[k] = state.fewLevels[k][0] | state.fewLevels[k][1] << 8 | state.fewLevels[k][2] << 16;
   }
   const auto load = [](const void* from) {
     return _mm_load_si128(static_cast<const __m128i*>(from));
@@ -737,6 +737,10 @@ __attribute__((target("avx2"))) void DiffuseInLanesTowards(DitherRows::State& st
   const __m128i half = _mm_set1_epi32(Kernel::kDenominator / 2);
   const __m128i colourLanes = _mm_setr_epi32(-1, -1, -1, 0);
   const __m128i low16 = _mm_set1_epi32(0xFFFF);
+  // The places' colours as bytes blue, green, red of a lane each, and the shuffle that spreads
+  // one of them over the lanes of the channels.
+  const __m256i colours = _mm256_load_si256(reinterpret_cast<const __m256i*>(levels));
+  const __m128i spread = _mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, -1, -1, -1, -1);
   __m128i inRow[kMargin + 1] = {zero, zero, zero};
   int x = kStep == 1 ? 0 : state.width - 1;
   for (int i = 0; i < state.width; ++i, x += kStep) {
@@ -760,9 +764,12 @@ __attribute__((target("avx2"))) void DiffuseInLanesTowards(DitherRows::State& st
                                   _mm_sub_epi32(keysHigh, _mm_slli_epi32(dotsHigh, 4)));
     least = _mm_min_epi32(least, _mm_shuffle_epi32(least, 0x4E));
     least = _mm_min_epi32(least, _mm_shuffle_epi32(least, 0xB1));
-    const int place = _mm_cvtsi128_si32(least) & (kFew - 1);
-    const __m128i error = _mm_sub_epi32(wanted, load(levels[place]));
-    const int chosen = state.distinct[place];
+    // The least key is in every lane: its place picks its colour without leaving the registers.
+    const __m128i places = _mm_and_si128(least, _mm_set1_epi32(kFew - 1));
+    const __m128i colour = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(colours, _mm256_castsi128_si256(places)));
+    const __m128i error = _mm_sub_epi32(wanted, _mm_shuffle_epi8(colour, spread));
+    const int chosen = state.distinct[_mm_cvtsi128_si32(places)];
     indices[x] = static_cast<std::uint8_t>(chosen);
     row[x] = state.table[chosen];
     for (int k = 0; k < kMargin; ++k) inRow[k] = inRow[k + 1];
