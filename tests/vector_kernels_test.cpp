@@ -166,9 +166,18 @@ TEST(VectorKernelsTest, RescaleSpansAsThePlainForm) {
   }
 }
 
-// A few colours' error diffusion, through an image's columns and through rows, at widths that
-// turn at once and longer ones, for every kernel and tables with a colour given twice.
-TEST(VectorKernelsTest, FewColoursDiffuseAsThePlainForm) {
+std::vector<Pixel> StandardTable() {
+  RasterImage image;
+  EXPECT_TRUE(image.ChangeBitDepth(8));
+  std::vector<Pixel> table;
+  for (int i = 0; i < 256; ++i) table.push_back(image.PaletteEntry(i));
+  return table;
+}
+
+// Error diffusion into a few colours and into the standard table, through an image's columns and
+// through rows, at widths that turn at once and longer ones, for every kernel and tables with a
+// colour given twice.
+TEST(VectorKernelsTest, ColourTablesDiffuseAsThePlainForm) {
   std::mt19937 random(23);
   const std::vector<std::vector<Pixel>> tables = {{{0, 0, 0, 0},
                                                    {255, 255, 255, 0},
@@ -185,7 +194,8 @@ TEST(VectorKernelsTest, FewColoursDiffuseAsThePlainForm) {
                                                    {255, 255, 0, 0},
                                                    {0, 90, 0, 0},
                                                    {128, 128, 128, 0},
-                                                   {240, 240, 250, 0}}};
+                                                   {240, 240, 250, 0}},
+                                                  StandardTable()};
   const DitherMethod methods[] = {DitherMethod::kFloydSteinberg, DitherMethod::kAtkinson,
                                   DitherMethod::kJarvis,         DitherMethod::kBurkes,
                                   DitherMethod::kSierra,         DitherMethod::kSierra2,
@@ -199,7 +209,8 @@ TEST(VectorKernelsTest, FewColoursDiffuseAsThePlainForm) {
         ExpectAllAsPlain(AtEachLevel([&] {
           RasterImage image(source);
           EXPECT_TRUE(image.ChangeBitDepth(8));
-          EXPECT_TRUE(image.SetPalette(table.data(), static_cast<int>(table.size())));
+          EXPECT_TRUE(table.size() == 256 ||
+                      image.SetPalette(table.data(), static_cast<int>(table.size())));
           EXPECT_TRUE(Dither(image, method));
           std::vector<std::uint8_t> chosen = PixelBytes(image);
           DitherRows rows(method, width, source.Height(), table.data(),

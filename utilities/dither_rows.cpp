@@ -675,16 +675,17 @@ void DiffuseRow(const Choice& choice, DitherRows::State& state, int fileRow, Row
 }
 
 #if defined(BWSHADE_X86_KERNELS)
-// Where the processor has AVX2, tables of up to eight colours in code values are dithered with a
-// pixel's channels in the lanes of one register from its shares to its error, so that the wait of
-// each pixel on the one before is a few vector steps rather than a round of scalar ones: the
-// shares, rounded as SourcePlusShare rounds them, the clamp, the eight dot products from two
-// multiplications of 16-bit pairs, the least key in three rounds across the lanes, and the
-// error. The same integers as FewColoursChoice, so the same entries; for kernels whose
-// denominator is a power of two, whose division is a shift. The rows ahead keep each column's
-// shares as four 32-bit lanes, the fourth 0.
+// Where the processor has AVX2, a pixel's channels are dithered in the lanes of one register from
+// its shares to its error, so that the wait of each pixel on the one before is a few vector steps
+// rather than a round of scalar ones: the shares rounded as SourcePlusShare rounds them, the
+// clamp, the choice, the error. The same integers as the plain choices, so the same entries; for
+// kernels whose denominator is a power of two, whose division is a shift, on the standard table
+// and on tables of up to eight colours in code values. The rows ahead keep each column's shares
+// as four 32-bit lanes, the fourth 0.
+#define BWSHADE_LANES __attribute__((target("avx2"), always_inline)) inline
+
 // The kernels' weights, each a constant where the taps are unrolled, as shifts and an addition.
-__attribute__((target("avx2"))) inline __m128i TimesWeight(__m128i error, int weight) {
+BWSHADE_LANES __m128i TimesWeight(__m128i error, int weight) {
   switch (weight) {
     case 1:
       return error;
@@ -705,57 +706,44 @@ __attribute__((target("avx2"))) inline __m128i TimesWeight(__m128i error, int we
   }
 }
 
-template <typename Kernel, int kStep, typename Row>
-__attribute__((target("avx2"))) void DiffuseInLanesTowards(DitherRows::State& state, int fileRow,
-                                                           Row row, std::uint8_t* indices) {
-  constexpr int kBits = BitsOf(Kernel::kDenominator);
-  constexpr int kFew = DitherRows::State::kFewColours;
-  const auto lanes = [](std::int64_t* words, int column) {
-    return reinterpret_cast<__m128i*>(words + 2 * std::ptrdiff_t{column});
-  };
-  std::int64_t* ahead[kHeldRows];
-  for (int r = 0; r < kHeldRows; ++r) ahead[r] = state.Row(fileRow + r);
-  alignas(16) std::int16_t blueGreen[2 * kFew];
-  alignas(16) std::int16_t red[2 * kFew];
-  alignas(32) std::int32_t levels[kFew];
-  for (int k = 0; k < kFew; ++k) {
-    blueGreen[2 * k] = static_cast<std::int16_t>(state.fewLevels[k][0]);
-    blueGreen[2 * k + 1] = static_cast<std::int16_t>(state.fewLevels[k][1]);
-    red[2 * k] = static_cast<std::int16_t>(state.fewLevels[k][2]);
-    red[2 * k + 1] = 0;
-    levels[k] = state.fewLevels[k][0] | state.fewLevels[k][1] << 8 | state.fewLevels[k][2] << 16;
+BWSHADE_LANES __m128i ChannelLanes(const int* channels) {
+  return _mm_setr_epi32(channels[0], channels[1], channels[2], 0);
+}
+
+// Up to eight colours: the eight dot products from two multiplications of 16-bit pairs, the
+// least key in three rounds across the lanes, and its place picking its colour without leaving
+// the registers.
+class FewColoursInLanes {
+ public:
+  static constexpr int kFew = DitherRows::State::kFewColours;
+
+  __attribute__((target("avx2"))) explicit FewColoursInLanes(const DitherRows::State& state)
+      : state(state) {
+    alignas(16) std::int16_t blueGreen[2 * kFew];
+    alignas(16) std::int16_t red[2 * kFew];
+    alignas(32) std::int32_t colourBytes[kFew];
+    for (int k = 0; k < kFew; ++k) {
+      const int* colour = state.fewLevels[k];
+      blueGreen[2 * k] = static_cast<std::int16_t>(colour[0]);
+      blueGreen[2 * k + 1] = static_cast<std::int16_t>(colour[1]);
+      red[2 * k] = static_cast<std::int16_t>(colour[2]);
+      red[2 * k + 1] = 0;
+      colourBytes[k] = colour[0] | colour[1] << 8 | colour[2] << 16;
+    }
+    blueGreenLow = Load(blueGreen);
+    blueGreenHigh = Load(blueGreen + 8);
+    redLow = Load(red);
+    redHigh = Load(red + 8);
+    keysLow = Load(state.fewKeys);
+    keysHigh = Load(state.fewKeys + 4);
+    colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colourBytes));
   }
-  const auto load = [](const void* from) {
-    return _mm_load_si128(static_cast<const __m128i*>(from));
-  };
-  const __m128i blueGreenLow = load(blueGreen), blueGreenHigh = load(blueGreen + 8);
-  const __m128i redLow = load(red), redHigh = load(red + 8);
-  const __m128i keysLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.fewKeys));
-  const __m128i keysHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.fewKeys + 4));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i top = _mm_set1_epi32(255);
-  const __m128i half = _mm_set1_epi32(Kernel::kDenominator / 2);
-  const __m128i colourLanes = _mm_setr_epi32(-1, -1, -1, 0);
-  const __m128i low16 = _mm_set1_epi32(0xFFFF);
-  // The places' colours as bytes blue, green, red of a lane each, and the shuffle that spreads
-  // one of them over the lanes of the channels.
-  const __m256i colours = _mm256_load_si256(reinterpret_cast<const __m256i*>(levels));
-  const __m128i spread = _mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, -1, -1, -1, -1);
-  __m128i inRow[kMargin + 1] = {zero, zero, zero};
-  int x = kStep == 1 ? 0 : state.width - 1;
-  for (int i = 0; i < state.width; ++i, x += kStep) {
-    const Pixel& pixel = row[x];
-    std::int32_t bytes;
-    std::memcpy(&bytes, &pixel, sizeof bytes);
-    const __m128i source = _mm_and_si128(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)), colourLanes);
-    const __m128i shares = _mm_add_epi32(_mm_loadu_si128(lanes(ahead[0], x)), inRow[0]);
-    const __m128i base = _mm_add_epi32(_mm_slli_epi32(source, kBits), half);
-    const __m128i sums = _mm_srai_epi32(
-        _mm_add_epi32(_mm_add_epi32(shares, base), _mm_srai_epi32(shares, 31)), kBits);
-    const __m128i wanted = _mm_min_epi32(_mm_max_epi32(sums, zero), top);
+
+  // The error that wanted leaves; the entry chosen goes to entry.
+  BWSHADE_LANES __m128i Choose(__m128i wanted, int& entry) const {
     const __m128i pairs = _mm_packs_epi32(wanted, wanted);
     const __m128i wantedBlueGreen = _mm_shuffle_epi32(pairs, 0x00);
-    const __m128i wantedRed = _mm_and_si128(_mm_shuffle_epi32(pairs, 0x55), low16);
+    const __m128i wantedRed = _mm_and_si128(_mm_shuffle_epi32(pairs, 0x55), _mm_set1_epi32(0xFFFF));
     const __m128i dotsLow = _mm_add_epi32(_mm_madd_epi16(wantedBlueGreen, blueGreenLow),
                                           _mm_madd_epi16(wantedRed, redLow));
     const __m128i dotsHigh = _mm_add_epi32(_mm_madd_epi16(wantedBlueGreen, blueGreenHigh),
@@ -764,12 +752,88 @@ __attribute__((target("avx2"))) void DiffuseInLanesTowards(DitherRows::State& st
                                   _mm_sub_epi32(keysHigh, _mm_slli_epi32(dotsHigh, 4)));
     least = _mm_min_epi32(least, _mm_shuffle_epi32(least, 0x4E));
     least = _mm_min_epi32(least, _mm_shuffle_epi32(least, 0xB1));
-    // The least key is in every lane: its place picks its colour without leaving the registers.
     const __m128i places = _mm_and_si128(least, _mm_set1_epi32(kFew - 1));
     const __m128i colour = _mm256_castsi256_si128(
         _mm256_permutevar8x32_epi32(colours, _mm256_castsi128_si256(places)));
-    const __m128i error = _mm_sub_epi32(wanted, _mm_shuffle_epi8(colour, spread));
-    const int chosen = state.distinct[_mm_cvtsi128_si32(places)];
+    const __m128i spread =
+        _mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, -1, -1, -1, -1);
+    entry = state.distinct[_mm_cvtsi128_si32(places)];
+    return _mm_sub_epi32(wanted, _mm_shuffle_epi8(colour, spread));
+  }
+
+ private:
+  template <typename Lanes>
+  __attribute__((target("avx2"))) static __m128i Load(const Lanes* lanes) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+  }
+
+  const DitherRows::State& state;
+  __m128i blueGreenLow, blueGreenHigh, redLow, redHigh, keysLow, keysHigh;
+  __m256i colours;
+};
+
+// The standard table: each channel's nearest grid level in the lanes (the lower at a tie, as the
+// grid's steps take it), while the entry and its cube are found from the grid's steps off the
+// path the next pixel waits on; where the grid does not answer the cube, the cube map does.
+class StandardGridInLanes {
+ public:
+  __attribute__((target("avx2")))
+  StandardGridInLanes(NearestColourSearch& search, DitherRows::State& state)
+      : search(search),
+        state(state),
+        grid(StandardGrid::Get()),
+        halves(_mm_setr_epi32(31, 15, 15, 0)),
+        shifts(_mm_setr_epi32(6, 5, 5, 0)),
+        tops(_mm_setr_epi32(3, 7, 7, 0)) {}
+
+  BWSHADE_LANES __m128i Choose(__m128i wanted, int& entry) const {
+    const __m128i steps =
+        _mm_min_epi32(_mm_srlv_epi32(_mm_add_epi32(wanted, halves), shifts), tops);
+    const __m128i error = _mm_sub_epi32(wanted, _mm_sllv_epi32(steps, shifts));
+    int levels[kChannels] = {_mm_cvtsi128_si32(wanted), _mm_extract_epi32(wanted, 1),
+                             _mm_extract_epi32(wanted, 2)};
+    std::uint32_t summed = 0;
+    for (int c = 0; c < kChannels; ++c)
+      summed += static_cast<std::uint32_t>(grid.Step(c, levels[c]));
+    entry = StandardGrid::Entry(summed);
+    if (grid.AnswersCube(StandardGrid::Cube(summed))) return error;
+    entry = state.cubeEntries.Find(search, state.table, levels);
+    return _mm_sub_epi32(wanted, ChannelLanes(state.levels[entry]));
+  }
+
+ private:
+  NearestColourSearch& search;
+  DitherRows::State& state;
+  const StandardGrid& grid;
+  __m128i halves, shifts, tops;
+};
+
+template <typename Kernel, int kStep, typename Choice, typename Row>
+BWSHADE_LANES void DiffuseInLanesTowards(const Choice& choice, DitherRows::State& state,
+                                         int fileRow, Row row, std::uint8_t* indices) {
+  constexpr int kBits = BitsOf(Kernel::kDenominator);
+  const auto lanes = [](std::int64_t* words, int column) {
+    return reinterpret_cast<__m128i*>(words + 2 * std::ptrdiff_t{column});
+  };
+  std::int64_t* ahead[kHeldRows];
+  for (int r = 0; r < kHeldRows; ++r) ahead[r] = state.Row(fileRow + r);
+  const __m128i zero = _mm_setzero_si128();
+  // The fourth lane, alpha's, stays 0 from the source on.
+  const __m128i top = _mm_setr_epi32(255, 255, 255, 0);
+  const __m128i half = _mm_set1_epi32(Kernel::kDenominator / 2);
+  __m128i inRow[kMargin + 1] = {zero, zero, zero};
+  int x = kStep == 1 ? 0 : state.width - 1;
+  for (int i = 0; i < state.width; ++i, x += kStep) {
+    std::int32_t bytes;
+    std::memcpy(&bytes, &row[x], sizeof bytes);
+    const __m128i source = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+    const __m128i shares = _mm_add_epi32(_mm_loadu_si128(lanes(ahead[0], x)), inRow[0]);
+    const __m128i base = _mm_add_epi32(_mm_slli_epi32(source, kBits), half);
+    const __m128i sums = _mm_srai_epi32(
+        _mm_add_epi32(_mm_add_epi32(shares, base), _mm_srai_epi32(shares, 31)), kBits);
+    const __m128i wanted = _mm_min_epi32(_mm_max_epi32(sums, zero), top);
+    int chosen = 0;
+    const __m128i error = choice.Choose(wanted, chosen);
     indices[x] = static_cast<std::uint8_t>(chosen);
     row[x] = state.table[chosen];
     for (int k = 0; k < kMargin; ++k) inRow[k] = inRow[k + 1];
@@ -788,13 +852,24 @@ __attribute__((target("avx2"))) void DiffuseInLanesTowards(DitherRows::State& st
   state.Clear(fileRow);
 }
 
-template <typename Kernel, typename Row>
-void DiffuseInLanes(DitherRows::State& state, int fileRow, Row row, std::uint8_t* indices) {
+template <typename Kernel, typename Choice, typename Row>
+__attribute__((target("avx2"))) void DiffuseInLanes(const Choice& choice, DitherRows::State& state,
+                                                    int fileRow, Row row, std::uint8_t* indices) {
   if (Kernel::kSerpentine && fileRow % 2 == 1) {
-    DiffuseInLanesTowards<Kernel, -1>(state, fileRow, row, indices);
+    DiffuseInLanesTowards<Kernel, -1>(choice, state, fileRow, row, indices);
   } else {
-    DiffuseInLanesTowards<Kernel, 1>(state, fileRow, row, indices);
+    DiffuseInLanesTowards<Kernel, 1>(choice, state, fileRow, row, indices);
   }
+}
+
+template <typename Kernel, typename Row>
+__attribute__((target("avx2"))) void DiffuseWithTableInLanes(DitherRows::State& state, int fileRow,
+                                                             Row row, std::uint8_t* indices) {
+  if (state.standard) {
+    NearestColourSearch& search = NearestColourSearch::ForTable(state.table, state.entries);
+    return DiffuseInLanes<Kernel>(StandardGridInLanes(search, state), state, fileRow, row, indices);
+  }
+  DiffuseInLanes<Kernel>(FewColoursInLanes(state), state, fileRow, row, indices);
 }
 #endif
 
@@ -810,16 +885,16 @@ void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8
   if (state.linear) {
     return DiffuseRow<Kernel>(ColourChoice<LightPicker>{{{}, state}}, state, fileRow, row, indices);
   }
+#if defined(BWSHADE_X86_KERNELS)
+  if constexpr (DividesByShift<Kernel>()) {
+    if (state.inLanes) return DiffuseWithTableInLanes<Kernel>(state, fileRow, row, indices);
+  }
+#endif
   NearestColourSearch& search = NearestColourSearch::ForTable(state.table, state.entries);
   if (state.standard) {
     return DiffuseRow<Kernel>(StandardGridChoice{{}, search, state, StandardGrid::Get()}, state,
                               fileRow, row, indices);
   }
-#if defined(BWSHADE_X86_KERNELS)
-  if constexpr (DividesByShift<Kernel>()) {
-    if (state.inLanes) return DiffuseInLanes<Kernel>(state, fileRow, row, indices);
-  }
-#endif
   if (state.distinctCount <= DitherRows::State::kFewColours) {
     return DiffuseRow<Kernel>(FewColoursChoice{{}, state}, state, fileRow, row, indices);
   }
@@ -911,8 +986,8 @@ void NearestRow(DitherRows::State& state, Row row, std::uint8_t* indices) {
   }
 }
 
-// Whether a ditherer takes its few colours in lanes: error diffusion by a power of two, on a table
-// of up to eight colours in code values (not the standard one), where the processor has AVX2.
+// Whether a ditherer works in lanes: error diffusion by a power of two, on the standard table or
+// one of up to eight colours, in code values, where the processor has AVX2.
 bool DithersInLanes(DitherMethod method, bool grey, bool linear, bool standard,
                     int distinctColours) {
   bool inLanes = false;
@@ -920,8 +995,8 @@ bool DithersInLanes(DitherMethod method, bool grey, bool linear, bool standard,
   inLanes = KernelLevel() == VectorLevel::kAvx2 &&
             WithKernel(method, [](auto kernel) { return DividesByShift<decltype(kernel)>(); });
 #endif
-  return inLanes && Diffuses(method) && !grey && !linear && !standard &&
-         distinctColours <= DitherRows::State::kFewColours;
+  return inLanes && Diffuses(method) && !grey && !linear &&
+         (standard || distinctColours <= DitherRows::State::kFewColours);
 }
 
 }  // namespace
