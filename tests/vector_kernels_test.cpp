@@ -197,9 +197,9 @@ TEST(VectorKernelsTest, ColourTablesDiffuseAsThePlainForm) {
                                                    {240, 240, 250, 0}},
                                                   StandardTable()};
   const DitherMethod methods[] = {DitherMethod::kFloydSteinberg, DitherMethod::kAtkinson,
-                                  DitherMethod::kJarvis,         DitherMethod::kBurkes,
-                                  DitherMethod::kSierra,         DitherMethod::kSierra2,
-                                  DitherMethod::kSierraLite};
+                                  DitherMethod::kJarvis,         DitherMethod::kStucki,
+                                  DitherMethod::kBurkes,         DitherMethod::kSierra,
+                                  DitherMethod::kSierra2,        DitherMethod::kSierraLite};
   for (const int width : {1, 2, 3, 41}) {
     const RasterImage source = RandomImage(width, 9, random);
     for (const std::vector<Pixel>& table : tables) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -119,11 +120,6 @@ auto WithKernel(DitherMethod method, Use use) {
     default:
       return use(FloydSteinberg{});
   }
-}
-
-template <typename Kernel>
-constexpr bool DividesByShift() {
-  return (Kernel::kDenominator & (Kernel::kDenominator - 1)) == 0;
 }
 
 // Columns beyond each edge that the taps may reach, and the rows a kernel reaches ahead plus its
@@ -678,10 +674,9 @@ void DiffuseRow(const Choice& choice, DitherRows::State& state, int fileRow, Row
 // Where the processor has AVX2, a pixel's channels are dithered in the lanes of one register from
 // its shares to its error, so that the wait of each pixel on the one before is a few vector steps
 // rather than a round of scalar ones: the shares rounded as SourcePlusShare rounds them, the
-// clamp, the choice, the error. The same integers as the plain choices, so the same entries; for
-// kernels whose denominator is a power of two, whose division is a shift, on the standard table
-// and on tables of up to eight colours in code values. The rows ahead keep each column's shares
-// as four 32-bit lanes, the fourth 0.
+// clamp, the choice, the error. The same integers as the plain choices, so the same entries; on
+// the standard table and on tables of up to eight colours in code values. The rows ahead keep
+// each column's shares as four 32-bit lanes, the fourth 0.
 #define BWSHADE_LANES __attribute__((target("avx2"), always_inline)) inline
 
 // The kernels' weights, each a constant where the taps are unrolled, as shifts and an addition.
@@ -703,6 +698,43 @@ BWSHADE_LANES __m128i TimesWeight(__m128i error, int weight) {
       return _mm_slli_epi32(error, 3);
     default:
       return _mm_mullo_epi32(error, _mm_set1_epi32(weight));
+  }
+}
+
+// The quotient of n / kDenominator for 0 <= n <= 255 kDenominator + kDenominator / 2 (code values'
+// shares, rounded) as (n kMultiplier) >> 20, whose product fits 31 bits: exact over that range.
+template <int kDenominator>
+struct DivisionByMultiplying {
+  static constexpr int kShift = 20;
+  static constexpr int kMultiplier = ((1 << kShift) + kDenominator - 1) / kDenominator;
+  static constexpr int kLargest = 255 * kDenominator + kDenominator / 2;
+  static constexpr bool IsExact() {
+    for (int n = 0; n <= kLargest; ++n) {
+      if ((n * kMultiplier) >> kShift != n / kDenominator) return false;
+    }
+    return true;
+  }
+  static_assert(kLargest <= INT32_MAX / kMultiplier, "products fit 31 bits");
+  static_assert(IsExact(), "the multiplication divides exactly");
+};
+
+// SourcePlusShare in the lanes: for a power of two one shift; otherwise the magnitude rounded
+// half up, divided by multiplying, and given the shares' sign.
+template <int kDenominator>
+BWSHADE_LANES __m128i SourcePlusShares(__m128i source, __m128i shares) {
+  const __m128i half = _mm_set1_epi32(kDenominator / 2);
+  if constexpr ((kDenominator & (kDenominator - 1)) == 0) {
+    constexpr int kBits = BitsOf(kDenominator);
+    const __m128i base = _mm_add_epi32(_mm_slli_epi32(source, kBits), half);
+    return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(shares, base), _mm_srai_epi32(shares, 31)),
+                          kBits);
+  } else {
+    using Division = DivisionByMultiplying<kDenominator>;
+    const __m128i magnitude =
+        _mm_srli_epi32(_mm_mullo_epi32(_mm_add_epi32(_mm_abs_epi32(shares), half),
+                                       _mm_set1_epi32(Division::kMultiplier)),
+                       Division::kShift);
+    return _mm_add_epi32(source, _mm_sign_epi32(magnitude, shares));
   }
 }
 
@@ -811,7 +843,6 @@ class StandardGridInLanes {
 template <typename Kernel, int kStep, typename Choice, typename Row>
 BWSHADE_LANES void DiffuseInLanesTowards(const Choice& choice, DitherRows::State& state,
                                          int fileRow, Row row, std::uint8_t* indices) {
-  constexpr int kBits = BitsOf(Kernel::kDenominator);
   const auto lanes = [](std::int64_t* words, int column) {
     return reinterpret_cast<__m128i*>(words + 2 * std::ptrdiff_t{column});
   };
@@ -820,7 +851,6 @@ BWSHADE_LANES void DiffuseInLanesTowards(const Choice& choice, DitherRows::State
   const __m128i zero = _mm_setzero_si128();
   // The fourth lane, alpha's, stays 0 from the source on.
   const __m128i top = _mm_setr_epi32(255, 255, 255, 0);
-  const __m128i half = _mm_set1_epi32(Kernel::kDenominator / 2);
   __m128i inRow[kMargin + 1] = {zero, zero, zero};
   int x = kStep == 1 ? 0 : state.width - 1;
   for (int i = 0; i < state.width; ++i, x += kStep) {
@@ -828,9 +858,7 @@ BWSHADE_LANES void DiffuseInLanesTowards(const Choice& choice, DitherRows::State
     std::memcpy(&bytes, &row[x], sizeof bytes);
     const __m128i source = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
     const __m128i shares = _mm_add_epi32(_mm_loadu_si128(lanes(ahead[0], x)), inRow[0]);
-    const __m128i base = _mm_add_epi32(_mm_slli_epi32(source, kBits), half);
-    const __m128i sums = _mm_srai_epi32(
-        _mm_add_epi32(_mm_add_epi32(shares, base), _mm_srai_epi32(shares, 31)), kBits);
+    const __m128i sums = SourcePlusShares<Kernel::kDenominator>(source, shares);
     const __m128i wanted = _mm_min_epi32(_mm_max_epi32(sums, zero), top);
     int chosen = 0;
     const __m128i error = choice.Choose(wanted, chosen);
@@ -886,9 +914,7 @@ void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8
     return DiffuseRow<Kernel>(ColourChoice<LightPicker>{{{}, state}}, state, fileRow, row, indices);
   }
 #if defined(BWSHADE_X86_KERNELS)
-  if constexpr (DividesByShift<Kernel>()) {
-    if (state.inLanes) return DiffuseWithTableInLanes<Kernel>(state, fileRow, row, indices);
-  }
+  if (state.inLanes) return DiffuseWithTableInLanes<Kernel>(state, fileRow, row, indices);
 #endif
   NearestColourSearch& search = NearestColourSearch::ForTable(state.table, state.entries);
   if (state.standard) {
@@ -986,14 +1012,13 @@ void NearestRow(DitherRows::State& state, Row row, std::uint8_t* indices) {
   }
 }
 
-// Whether a ditherer works in lanes: error diffusion by a power of two, on the standard table or
-// one of up to eight colours, in code values, where the processor has AVX2.
+// Whether a ditherer works in lanes: error diffusion on the standard table or one of up to eight
+// colours, in code values, where the processor has AVX2.
 bool DithersInLanes(DitherMethod method, bool grey, bool linear, bool standard,
                     int distinctColours) {
   bool inLanes = false;
 #if defined(BWSHADE_X86_KERNELS)
-  inLanes = KernelLevel() == VectorLevel::kAvx2 &&
-            WithKernel(method, [](auto kernel) { return DividesByShift<decltype(kernel)>(); });
+  inLanes = KernelLevel() == VectorLevel::kAvx2;
 #endif
   return inLanes && Diffuses(method) && !grey && !linear &&
          (standard || distinctColours <= DitherRows::State::kFewColours);
