@@ -12,9 +12,9 @@ program with the files in the page cache and prints median wall time, ratios and
   (c) Rescale 'P' 200 and 'P' 50 (load, rescale, save) against Pillow's bilinear resize, and
       ImageMagick at 50 %; Rescale on 4 threads beside them;
   (d) LoadFromFile + SaveToFile at 24 bits against the streaming floor;
-  (e) bmp2bw --no-shade --depth 1 --dither fs, and Dither to 1 bit and to the standard 8-bit
-      table, Floyd-Steinberg (load, dither, save), against Pillow's convert("1") and
-      quantize(dither=FLOYDSTEINBERG), and ImageMagick's -dither FloydSteinberg -monochrome;
+  (e) bmp2bw --no-shade --depth 1 and --depth 8 --dither fs, and Dither to 1 bit and to the
+      standard 8-bit table, Floyd-Steinberg (load, dither, save), against Pillow's convert("1")
+      and quantize(dither=FLOYDSTEINBERG), and ImageMagick's -dither FloydSteinberg -monochrome;
   (f) Resample Lanczos-3 to 800 x 600, on one thread and on four, against Pillow's
       resize(LANCZOS), each timed in its own process around the call alone;
   (g) Floyd-Steinberg to a seven-colour panel's palette (Dither, and bmp2bw --palette) against
@@ -305,6 +305,8 @@ TARGETS = [
      "Resample Lanczos-3 on 4 threads, in process", "resample lanczos threads", 2, True),
     ("Pillow quantize(dither=FLOYDSTEINBERG)", "pillow quantize fs",
      "8-bit Floyd-Steinberg Dither", "dither 8 fs", 2, True),
+    ("Pillow quantize(dither=FLOYDSTEINBERG)", "pillow quantize fs",
+     "bmp2bw --no-shade --depth 8 --dither fs", "bmp2bw 8 fs", 2, True),
     ("Pillow convert(\"1\")", "pillow monochrome", "1-bit Floyd-Steinberg Dither", "dither 1 fs",
      2, True),
     ("Pillow convert(\"1\")", "pillow monochrome", "bmp2bw --no-shade --depth 1 --dither fs",
@@ -446,6 +448,9 @@ def main(argv):
          magick + [photo, "-dither", "FloydSteinberg", "-monochrome",
                    os.path.join(out, "magick-monochrome.bmp")] if magick else None,
          "ImageMagick not installed", "dither 1 fs"),
+        ("bmp2bw 8 fs", "bmp2bw --no-shade --depth 8 --dither fs",
+         [bmp2bw, "--no-shade", "--depth", "8", "--dither", "fs", photo,
+          output("bmp2bw", "8", "fs")] if bmp2bw else None, "not built", "dither 8 fs"),
         ("dither 8 fs", "bwshade Dither to the standard 8-bit table",
          bwshade("bench/dither_file", "8", "fs"), "not built", None),
         ("pillow quantize fs", "Pillow quantize(palette, dither=FLOYDSTEINBERG)",
@@ -476,9 +481,11 @@ def main(argv):
          no_pillow, "bmp2bw panel")])
     print_targets(runner)
     print("  all shade outputs identical: %s" % ("yes" if identical else "NO"))
-    streamed = same_bytes(output("bmp2bw", "1", "fs"), output("dither_file", "1", "fs"))
-    print("  bmp2bw's 1-bit output identical to Dither's: %s" % ("yes" if streamed else "NO"))
-    identical = identical and streamed is not False
+    for depth in ("1", "8"):
+        streamed = same_bytes(output("bmp2bw", depth, "fs"), output("dither_file", depth, "fs"))
+        print("  bmp2bw's %s-bit output identical to Dither's: %s"
+              % (depth, "yes" if streamed else "NO"))
+        identical = identical and streamed is not False
     if not args.keep:
         shutil.rmtree(out)
     return 0 if identical else 1
