@@ -3,8 +3,9 @@
 // denominator, rounded half away from zero. Ordered dithering compares whole-number products.
 // All of it is plain integer arithmetic, so every target gives the same bytes. Every pixel's
 // choice waits on the one before, so the loops are compiled per kernel and per way to the
-// nearest entry: the grey of a luma from a table, the standard 8-bit table's grid, the cube map
-// of any table, or a scan in linear light.
+// nearest entry: the grey of a luma from a table, the standard 8-bit table's grid, a few colours'
+// keys, the cube map of any table, or a scan in linear light; with AVX2, the grid and the few
+// colours also with a pixel's channels in the lanes of one register.
 #include "utilities/dither_rows.h"
 
 #include <algorithm>
