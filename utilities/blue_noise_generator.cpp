@@ -19,7 +19,7 @@ class Pattern {
       for (int dx = 0; dx < kSide; ++dx) {
         const int wx = std::min(dx, kSide - dx);
         const int wy = std::min(dy, kSide - dy);
-        weights[dy * kSide + dx] = static_cast<std::int64_t>(
+        weights[static_cast<std::size_t>(dy * kSide + dx)] = static_cast<std::int64_t>(
             65536.0 * Power(kGaussianBase, static_cast<double>(wx * wx + wy * wy)) + 0.5);
       }
     }
