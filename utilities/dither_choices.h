@@ -24,6 +24,9 @@ class StandardGrid {
   static constexpr int kHighestSum = 510;
   static constexpr int kCubesPerAxis = 33;
   static constexpr int kCubes = kCubesPerAxis * kCubesPerAxis * kCubesPerAxis;
+  // Blue, green and red: the levels between the grid's levels, and the highest grid level's step.
+  static constexpr int kSteps[3] = {64, 32, 32};
+  static constexpr int kTopSteps[3] = {3, 7, 7};
 
   // The grid of the process, made at its first use.
   static const StandardGrid& Get() {
@@ -45,8 +48,6 @@ class StandardGrid {
   // Blue, green and red. An entry's index counts red 1, green 8, blue 64, so the lower level is
   // the lower index, and the parts add up to at most 255 in the low byte; cube numbers, at most
   // 35936, take the next 16 bits, and the error, -63 to 63, the top byte.
-  static constexpr int kSteps[3] = {64, 32, 32};
-  static constexpr int kTopSteps[3] = {3, 7, 7};
   static constexpr int kIndexWeights[3] = {64, 8, 1};
   static constexpr int kCubeWeights[3] = {1, kCubesPerAxis, kCubesPerAxis* kCubesPerAxis};
   static constexpr int kCubeShift = 8;

@@ -100,29 +100,6 @@ struct SierraLite {
   static constexpr bool kSerpentine = true;
 };
 
-// What use gives for the kernel of an error-diffusion method, given as a value of its type.
-template <typename Use>
-auto WithKernel(DitherMethod method, Use use) {
-  switch (method) {
-    case DitherMethod::kAtkinson:
-      return use(Atkinson{});
-    case DitherMethod::kJarvis:
-      return use(Jarvis{});
-    case DitherMethod::kStucki:
-      return use(Stucki{});
-    case DitherMethod::kBurkes:
-      return use(Burkes{});
-    case DitherMethod::kSierra:
-      return use(Sierra{});
-    case DitherMethod::kSierra2:
-      return use(Sierra2{});
-    case DitherMethod::kSierraLite:
-      return use(SierraLite{});
-    default:
-      return use(FloydSteinberg{});
-  }
-}
-
 // Columns beyond each edge that the taps may reach, and the rows a kernel reaches ahead plus its
 // own.
 constexpr int kMargin = 2;
@@ -815,9 +792,9 @@ class StandardGridInLanes {
       : search(search),
         state(state),
         grid(StandardGrid::Get()),
-        halves(_mm_setr_epi32(31, 15, 15, 0)),
-        shifts(_mm_setr_epi32(6, 5, 5, 0)),
-        tops(_mm_setr_epi32(3, 7, 7, 0)) {}
+        halves(Lanes([](int c) { return StandardGrid::kSteps[c] / 2 - 1; })),
+        shifts(Lanes([](int c) { return BitsOf(StandardGrid::kSteps[c]); })),
+        tops(Lanes([](int c) { return StandardGrid::kTopSteps[c]; })) {}
 
   BWSHADE_LANES __m128i Choose(__m128i wanted, int& entry) const {
     const __m128i steps =
@@ -835,9 +812,16 @@ class StandardGridInLanes {
   }
 
  private:
+  // The grid's numbers per channel, 0 in the fourth lane.
+  template <typename Of>
+  __attribute__((target("avx2"))) static __m128i Lanes(Of of) {
+    return _mm_setr_epi32(of(0), of(1), of(2), 0);
+  }
+
   NearestColourSearch& search;
   DitherRows::State& state;
   const StandardGrid& grid;
+  // GridStep's rounding, as a shift: the grid's steps are powers of two.
   __m128i halves, shifts, tops;
 };
 
@@ -931,9 +915,24 @@ void DiffuseWithTable(DitherRows::State& state, int fileRow, Row row, std::uint8
 
 template <typename Row>
 void DiffusedRow(DitherRows::State& state, int fileRow, Row row, std::uint8_t* indices) {
-  WithKernel(state.method, [&](auto kernel) {
-    DiffuseWithTable<decltype(kernel)>(state, fileRow, row, indices);
-  });
+  switch (state.method) {
+    case DitherMethod::kAtkinson:
+      return DiffuseWithTable<Atkinson>(state, fileRow, row, indices);
+    case DitherMethod::kJarvis:
+      return DiffuseWithTable<Jarvis>(state, fileRow, row, indices);
+    case DitherMethod::kStucki:
+      return DiffuseWithTable<Stucki>(state, fileRow, row, indices);
+    case DitherMethod::kBurkes:
+      return DiffuseWithTable<Burkes>(state, fileRow, row, indices);
+    case DitherMethod::kSierra:
+      return DiffuseWithTable<Sierra>(state, fileRow, row, indices);
+    case DitherMethod::kSierra2:
+      return DiffuseWithTable<Sierra2>(state, fileRow, row, indices);
+    case DitherMethod::kSierraLite:
+      return DiffuseWithTable<SierraLite>(state, fileRow, row, indices);
+    default:
+      return DiffuseWithTable<FloydSteinberg>(state, fileRow, row, indices);
+  }
 }
 
 // The threshold rank of pixel (x, y) and the matrix's count of ranks.
