@@ -65,7 +65,11 @@ def main():
     parser.add_argument("--jobs", default=6, type=int)
     args = parser.parse_args()
 
-    work = pathlib.Path(tempfile.mkdtemp(prefix="bwshade-compare-"))
+    with tempfile.TemporaryDirectory(prefix="bwshade-compare-") as folder:
+        return compare_in(args, pathlib.Path(folder))
+
+
+def compare_in(args, work):
     subprocess.run([sys.executable, str(HERE / "make_inputs.py"), "--out", str(work / "bench"),
                     "--only", "rgb24_997x743.bmp", "pal8_4000x3000.bmp", "rgb565_4000x3000.bmp"],
                    check=True, capture_output=True)
